@@ -26,10 +26,16 @@ namespace lunor {
 class Program;
 } // namespace lunor
 
+namespace lunor::platform {
+class ClockSetter;
+} // namespace lunor::platform
+
 namespace lunor::gui {
 
+class Downloader;
 class QtUserNotices;
 class SecondTimer;
+class SntpClient;
 class TaskListModel;
 class TForm_About;
 class TForm_Config;
@@ -47,8 +53,11 @@ public:
     // to end (a signal, the end of the desktop session), when nobody is there to answer a box.
     enum class CloseReason { User, System };
 
-    // Runs the creation step. The notices' boxes are owned by this window from now on.
-    TForm_Main(Program &program, QtUserNotices &notices, QWidget *parent = nullptr);
+    // Runs the creation step. The notices' boxes are owned by this window from now on. The
+    // daily time synchronisation sets the clock through `clockSetter`; without one it never
+    // sets the clock.
+    TForm_Main(Program &program, QtUserNotices &notices, QWidget *parent = nullptr,
+        platform::ClockSetter *clockSetter = nullptr);
     ~TForm_Main() override;
 
     // The other windows that the buttons show; created after the main window.
@@ -91,12 +100,18 @@ public:
     void wangzhanClick();
     void tuichuClick();
 
+    // The show step, each time the window becomes visible: the daily time synchronisation.
+    void FormShow();
+    // Fetches a URL into a file; a failed request shows its message and writes nothing.
+    void DownLoad(const std::string &url, const std::string &fileName);
+
 signals:
     // The close step is done: the program ends.
     void programEnded();
 
 protected:
     void closeEvent(QCloseEvent *event) override;
+    void showEvent(QShowEvent *event) override;
 
 private:
     void buildControls();
@@ -106,6 +121,8 @@ private:
 
     void FormCreate();
     void Form_Load();
+    // The daily attempt to set the clock from the time server; one at a time.
+    void syncTimeDaily();
     // Step 11 of Form_Load and part of the reset after adding a task.
     void resetDateAndTime();
     // Sets a quick-setting box without its signal and runs its handler when the state
@@ -169,6 +186,9 @@ private:
     QStatusBar *StatusBar = nullptr;
     QLabel *m_statusPanels[3] = {};
     SecondTimer *Time = nullptr;
+    Downloader *h = nullptr;
+    SntpClient *sertime = nullptr;
+    bool m_syncing = false;
 };
 
 } // namespace lunor::gui

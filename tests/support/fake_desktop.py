@@ -11,6 +11,8 @@ SERVICE is any of:
                            KDE Plasma does under Wayland
   portal                   org.freedesktop.portal.Desktop with GlobalShortcuts (version 1) and
                            the host application registry
+  timedated                org.freedesktop.timedate1, SetTime (which sets nothing)
+  timedated-refuse         the same name, refusing SetTime as polkit does without consent
 
 Every call is appended to the log as one line: "Interface.Method argument...". The idle time
 is read from the idle file (milliseconds) at each call, 0 while it is missing. When the
@@ -96,6 +98,23 @@ class Request(dbus.service.Object):
         self.Response(dbus.UInt32(self.response), self.results)
         self.remove_from_connection()
         return False
+
+
+class NotAuthorized(dbus.DBusException):
+    _dbus_error_name = "org.freedesktop.DBus.Error.InteractiveAuthorizationRequired"
+
+
+class TimeDate(dbus.service.Object):
+    def __init__(self, bus, recorder, allow):
+        super().__init__(bus, "/org/freedesktop/timedate1")
+        self.recorder = recorder
+        self.allow = allow
+
+    @dbus.service.method("org.freedesktop.timedate1", in_signature="xbb")
+    def SetTime(self, usec_utc, relative, interactive):
+        self.recorder.record("timedate1.SetTime", int(usec_utc), bool(relative), bool(interactive))
+        if not self.allow:
+            raise NotAuthorized("Interactive authentication required.")
 
 
 def sender_part(sender):
@@ -207,7 +226,8 @@ def main():
     parser.add_argument("--bind-response", type=int, default=0)
     parser.add_argument("services", nargs="*")
     args = parser.parse_args()
-    known = {"mutter", "screensaver", "screensaver-unsupported", "portal"}
+    known = {"mutter", "screensaver", "screensaver-unsupported", "portal", "timedated",
+             "timedated-refuse"}
     if not set(args.services) <= known:
         parser.error("unknown service: " + " ".join(sorted(set(args.services) - known)))
 
@@ -222,6 +242,9 @@ def main():
         elif service.startswith("screensaver"):
             keep.append(dbus.service.BusName("org.freedesktop.ScreenSaver", bus))
             keep.append(ScreenSaver(bus, recorder, service == "screensaver"))
+        elif service.startswith("timedated"):
+            keep.append(dbus.service.BusName("org.freedesktop.timedate1", bus))
+            keep.append(TimeDate(bus, recorder, service == "timedated"))
         elif service == "portal":
             keep.append(dbus.service.BusName("org.freedesktop.portal.Desktop", bus))
             keep.append(Portal(bus, recorder, args.trigger_file, args.bind_response))
