@@ -81,6 +81,13 @@ SntpClient::Outcome SntpClient::synchronise()
     deadline.setSingleShot(true);
     connect(&deadline, &QTimer::timeout, &loop, &QEventLoop::quit);
     connect(&socket, &QUdpSocket::readyRead, &loop, [&] {
+        if (!socket.hasPendingDatagrams()) {
+            // Readable without a datagram: the system reported an error on the connected
+            // socket, which is that nothing listens at the server's port.
+            outcome = Outcome::NoAnswer;
+            loop.quit();
+            return;
+        }
         while (!outcome && socket.hasPendingDatagrams()) {
             const QNetworkDatagram datagram = socket.receiveDatagram();
             const sntp::TimePoint arrived = currentTime();
