@@ -2,6 +2,7 @@
 #include "FakeKelmu.h"
 #include "GuiTestSupport.h"
 #include "ProgramWindow.h"
+#include "RecordingNotices.h"
 #include "app/TForm_Main.h"
 #include "gui/SecondTimer.h"
 #include "plugins/TForm_manage.h"
@@ -286,7 +287,9 @@ TEST_F(MainWindowTest, OtherWindowsHaveTheirCaptionsAndFixedSizes)
     gui::TForm_Config config;
     gui::TForm_About about;
     gui::TForm_manage manage;
-    gui::TForm_up up;
+    FakeKelmu upKelmu;
+    RecordingNotices upNotices;
+    gui::TForm_up up(folder.path(), upKelmu, upNotices, "http://127.0.0.1");
     const struct
     {
         QWidget *window;
@@ -925,7 +928,9 @@ TEST_F(MainWindowTest, ButtonsShowTheOtherWindowsWithoutBlockingTheMainWindow)
     gui::TForm_Config config;
     gui::TForm_About about;
     gui::TForm_manage manage;
-    gui::TForm_up up;
+    FakeKelmu upKelmu;
+    RecordingNotices upNotices;
+    gui::TForm_up up(folder.path(), upKelmu, upNotices, "http://127.0.0.1");
     TForm_Main &main = open();
     main.setOtherWindows(&config, &about, &manage, &up);
     const struct
