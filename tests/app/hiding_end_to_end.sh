@@ -73,6 +73,20 @@ click_hide() {
     xdotool mousemove "$x" "$y" click 1
 }
 
+# start_program <settings>: a new program folder with these settings and the program started
+# from it; sets $folder and $pid.
+start_program() {
+    folder=$(make_folder "$1")
+    "$folder/lunortime" &
+    pid=$!
+}
+
+# end_program: the program ends on SIGTERM with status 0; its folder goes.
+end_program() {
+    stop "$pid" || fail "exit status $? after SIGTERM"
+    rm -rf "$folder"
+}
+
 start_trayer() {
     trayer --edge top --align right --widthtype pixel --width 120 --height 24 &
     trayer_pid=$!
@@ -85,9 +99,7 @@ processes_of() { pgrep -c -f -- "^$1/lunortime" || true; }
 # ---------------------------------------------------------------------------------------------
 echo "== tray: a hidden start shows the icon, a double-click brings the window back"
 start_trayer
-folder=$(make_folder $'[config]\nCB_hidewindow=1')
-"$folder/lunortime" &
-pid=$!
+start_program $'[config]\nCB_hidewindow=1'
 wait_for 15 tray_shown || fail "no tray icon at a hidden start"
 main_hidden || fail "the window is shown at a hidden start"
 import -window root "$output_dir/hiding_tray_icon.png" || fail "no screenshot"
@@ -125,14 +137,11 @@ else
     import -window root "$output_dir/hiding_tray_no_menu.png"
     fail "no menu on a right click at the icon"
 fi
-stop "$pid" || fail "exit status $? after SIGTERM"
-rm -rf "$folder"
+end_program
 
 # ---------------------------------------------------------------------------------------------
 echo "== hot key: Ctrl+K shows a hidden window, Ctrl+Shift+K and Ctrl+J do not"
-folder=$(make_folder $'[config]\nCB_hidewindow=1\nCB_icohide=1\nhotkey=K')
-"$folder/lunortime" &
-pid=$!
+start_program $'[config]\nCB_hidewindow=1\nCB_icohide=1\nhotkey=K'
 # Pressed until the program has started and grabbed the key.
 press_until_shown() {
     xdotool key ctrl+k
@@ -154,14 +163,11 @@ sleep 1
 main_hidden || fail "another combination showed the window"
 xdotool key ctrl+k
 wait_for 5 main_shown || fail "Ctrl+K did not show the window a second time"
-stop "$pid" || fail "exit status $? after SIGTERM"
-rm -rf "$folder"
+end_program
 
 # ---------------------------------------------------------------------------------------------
 echo "== second start: the running program shows its window, the second start exits with 0"
-folder=$(make_folder $'[config]\nCB_hidewindow=1')
-"$folder/lunortime" &
-pid=$!
+start_program $'[config]\nCB_hidewindow=1'
 wait_for 15 tray_shown || fail "no tray icon at a hidden start"
 "$folder/lunortime"
 status=$?
@@ -212,23 +218,13 @@ wait "$trayer_pid" 2>/dev/null
 
 # ---------------------------------------------------------------------------------------------
 echo "== Wayland session: the portal's Activated signal shows the hidden window"
-bus_out=$runtime_dir/bus-address
-dbus-daemon --session --nofork --print-address=1 > "$bus_out" &
-bus_pid=$!
-wait_for 10 test -s "$bus_out" || fail "no private bus"
-DBUS_SESSION_BUS_ADDRESS=$(head -n 1 "$bus_out")
-export DBUS_SESSION_BUS_ADDRESS
+start_private_bus "$runtime_dir"
 export XDG_SESSION_TYPE=wayland
 calls=$runtime_dir/calls.log
 trigger=$runtime_dir/activate
-fake_out=$runtime_dir/fake.out
-/usr/bin/python3 "$fake_desktop" --log "$calls" --trigger-file "$trigger" portal > "$fake_out" &
-fake_pid=$!
-wait_for 10 grep -q ready "$fake_out" || fail "the fake portal did not start"
+start_fake_desktop "$fake_desktop" "$runtime_dir" --trigger-file "$trigger" portal
 
-folder=$(make_folder $'[config]\nCB_hidewindow=1\nCB_icohide=1\nhotkey=K')
-"$folder/lunortime" &
-pid=$!
+start_program $'[config]\nCB_hidewindow=1\nCB_icohide=1\nhotkey=K'
 bound() { grep -q "BindShortcuts.*'preferred_trigger': 'CTRL+k'" "$calls"; }
 wait_for 15 bound || fail "no shortcut Ctrl+K bound at the portal: $(cat "$calls")"
 sleep 0.5
@@ -236,8 +232,7 @@ main_hidden || fail "the window is shown at a hidden start"
 touch "$trigger"
 wait_for 10 main_shown || fail "the portal's Activated signal did not show the window"
 import -window root "$output_dir/hiding_portal_activated.png" || fail "no screenshot"
-stop "$pid" || fail "exit status $? after SIGTERM"
-rm -rf "$folder"
+end_program
 
 kill -TERM "$fake_pid" "$bus_pid"
 wait "$fake_pid" "$bus_pid" 2>/dev/null
