@@ -121,7 +121,6 @@ TForm_Main::TForm_Main(Program &program, QtUserNotices &notices, QWidget *parent
     connect(Time, &SecondTimer::tick, this, [this] { runAction([this] { TimeTimer(); }); });
 
     Icon = new TrayIcon(this);
-    Icon->setObjectName(QStringLiteral("IconOwner"));
     connect(
         Icon, &TrayIcon::showFormChosen, this, [this] { runAction([this] { ShowFormClick(); }); });
     connect(Icon, &TrayIcon::doubleClicked, this,
@@ -417,7 +416,9 @@ void TForm_Main::showEvent(QShowEvent *event)
 
 void TForm_Main::FormShow()
 {
-    // 1. The skin (Skin_Load) goes here.
+    // It runs while the window is being shown, before it appears on the screen: a step that
+    // waits (the network) holds the window back for as long.
+    // 1. The skin: Skin_Load goes here.
     // 2. The daily time synchronisation goes here, after the skin.
     emit showStepDone();
 }
