@@ -10,14 +10,17 @@
 #include "settings/SntpClient.h"
 #include "settings/TForm_About.h"
 #include "settings/TForm_Config.h"
+#include "settings/TrayIcon.h"
 #include "update/Downloader.h"
 #include "update/TForm_up.h"
 
 #include "common/SystemTexts.h"
 #include "platform/ClockSetter.h"
 #include "platform/FileSystem.h"
+#include "platform/HotKey.h"
 #include "plugins/PluginHost.h"
 #include "scheduler/TaskEntry.h"
+#include "settings/HidingRules.h"
 #include "settings/IniStore.h"
 #include "settings/TimeSync.h"
 #include "update/VersionCheck.h"
@@ -138,6 +141,12 @@ TForm_Main::TForm_Main(
     Time = new SecondTimer(this);
     Time->setObjectName(QStringLiteral("Time"));
     connect(Time, &SecondTimer::tick, this, [this] { runAction([this] { TimeTimer(); }); });
+
+    Icon = new TrayIcon(this);
+    connect(
+        Icon, &TrayIcon::showFormChosen, this, [this] { runAction([this] { ShowFormClick(); }); });
+    connect(Icon, &TrayIcon::doubleClicked, this,
+        [this] { runAction([this] { IconLButtonDblClick(); }); });
 
     FormCreate();
 }
@@ -331,6 +340,7 @@ void TForm_Main::connectHandlers()
     };
     on(tianjia, &QPushButton::clicked, &TForm_Main::tianjiaClick);
     on(shanchu, &QPushButton::clicked, &TForm_Main::shanchuClick);
+    on(yincang, &QPushButton::clicked, &TForm_Main::yincangClick);
     on(shezhi, &QPushButton::clicked, &TForm_Main::shezhiClick);
     on(chajian, &QPushButton::clicked, &TForm_Main::chajianClick);
     on(gengxin, &QPushButton::clicked, &TForm_Main::gengxinClick);
@@ -408,6 +418,10 @@ void TForm_Main::Form_Load()
 
     m_showAtStart = !config.readBool("config", "CB_hidewindow", false);
 
+    if (const std::optional<ShowWindowKey> key = startUpHotKey(config))
+        registerShowWindowKey(*key);
+    Icon->setShown(trayIconAtStart(config, m_showAtStart));
+
     resetDateAndTime();
 
     setQuickSetting(
@@ -423,24 +437,6 @@ void TForm_Main::Form_Load()
 void TForm_Main::DownLoad(const std::string &url, const std::string &fileName)
 {
     h->DownLoad(url, fileName);
-}
-
-// ---------------------------------------------------------------------------------------------
-// Show step
-
-void TForm_Main::showEvent(QShowEvent *event)
-{
-    FixedWindow::showEvent(event);
-    if (event->spontaneous())
-        return;
-    // Once the window is on the screen: the attempt waits for the network.
-    QMetaObject::invokeMethod(
-        this, [this] { runAction([this] { FormShow(); }); }, Qt::QueuedConnection);
-}
-
-void TForm_Main::FormShow()
-{
-    syncTimeDaily();
 }
 
 void TForm_Main::syncTimeDaily()
@@ -465,6 +461,24 @@ void TForm_Main::syncTimeDaily()
     m_syncing = false;
     if (failure)
         m_notices.plainMessage(*failure);
+}
+
+void TForm_Main::showEvent(QShowEvent *event)
+{
+    FixedWindow::showEvent(event);
+    // A spontaneous show event is the system giving back a window that was never hidden.
+    if (!event->spontaneous())
+        runAction([this] { FormShow(); });
+}
+
+void TForm_Main::FormShow()
+{
+    // It runs while the window is being shown, before it appears on the screen: a step that
+    // waits (the network) holds the window back for as long.
+    // 1. The skin: Skin_Load goes here.
+    // 2. The daily time synchronisation, after the skin.
+    syncTimeDaily();
+    emit showStepDone();
 }
 
 void TForm_Main::closeEvent(QCloseEvent *event)
@@ -754,6 +768,53 @@ void TForm_Main::wangzhanClick()
 void TForm_Main::tuichuClick()
 {
     close();
+}
+
+// ---------------------------------------------------------------------------------------------
+// Hiding, the tray icon and the hot key
+
+void TForm_Main::yincangClick()
+{
+    hide();
+    // Without the settings (the close step is done) the stored default counts: an icon.
+    Icon->setShown(!m_program.configOpen() || trayIconWhenHidden(m_program.config()));
+}
+
+void TForm_Main::ShowFormClick()
+{
+    bringToFront();
+    Icon->setShown(false);
+}
+
+void TForm_Main::IconLButtonDblClick()
+{
+    ShowFormClick();
+}
+
+bool TForm_Main::WMHotKey(unsigned keyCode, unsigned modifiers)
+{
+    if (!m_program.configOpen() || !isShowWindowKey(m_program.config(), keyCode, modifiers))
+        return false;
+    // The tray icon stays as it is.
+    bringToFront();
+    return true;
+}
+
+void TForm_Main::registerShowWindowKey(const ShowWindowKey &key)
+{
+    m_hotKey = platform::createHotKey([this](unsigned keyCode, unsigned modifiers) {
+        runAction([this, keyCode, modifiers] { WMHotKey(keyCode, modifiers); });
+    });
+    m_hotKey->registerHotKey(key.modifiers, key.keyCode);
+}
+
+void TForm_Main::bringToFront()
+{
+    if (isMinimized())
+        showNormal();
+    show();
+    raise();
+    activateWindow();
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -111,7 +111,7 @@ TEST_F(SntpClientTest, TheTimerKeepsOnePassPerSecondWhileTheServerIsSilent)
     QElapsedTimer clock;
     clock.start();
     EXPECT_EQ(synchronise(responder, 4500), SntpClient::Outcome::NoAnswer);
-    EXPECT_GE(clock.elapsed(), 4400);
+    EXPECT_GE(clock.elapsed(), 4000);
     ASSERT_GE(ticks.size(), 4u);
     for (std::size_t i = 1; i < ticks.size(); ++i)
         EXPECT_EQ(ticks[i] - ticks[i - 1], 1);

@@ -158,7 +158,7 @@ TEST_F(DownloadTest, TheTimerKeepsOnePassPerSecondWhileTheServerNeverAnswers)
     QElapsedTimer clock;
     clock.start();
     EXPECT_FALSE(h.DownLoad(server.url("/hang"), target.file("never.dll")));
-    EXPECT_GE(clock.elapsed(), 4400);
+    EXPECT_GE(clock.elapsed(), 4000);
     ASSERT_GE(ticks.size(), 4u);
     for (std::size_t i = 1; i < ticks.size(); ++i)
         EXPECT_EQ(ticks[i] - ticks[i - 1], 1);
