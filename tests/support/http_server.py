@@ -1,7 +1,7 @@
 #!/usr/bin/python3
 """An HTTP (or HTTPS) server on 127.0.0.1 for tests.
 
-    http_server.py --root DIR --log FILE [--cert FILE --key FILE]
+    http_server.py --root DIR --log FILE [--port N] [--cert FILE --key FILE]
 
 Serves the files below DIR and appends every request to the log as one JSON line:
 {"line": request line, "headers": [[name, value], ...]}. Paths with a meaning of their own:
@@ -13,7 +13,7 @@ Serves the files below DIR and appends every request to the log as one JSON line
   /slow/PATH         the file PATH, 2 KiB every 50 ms, with its length
   /redirect/PATH     302 to /PATH
 
-Prints "port N" once it listens on an ephemeral port.
+Prints "port N" once it listens (on an ephemeral port unless --port is given).
 """
 import argparse
 import json
@@ -97,11 +97,12 @@ def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--root", required=True)
     parser.add_argument("--log", required=True)
+    parser.add_argument("--port", type=int, default=0)
     parser.add_argument("--cert")
     parser.add_argument("--key")
     args = parser.parse_args()
 
-    server = ThreadingHTTPServer(("127.0.0.1", 0), Handler)
+    server = ThreadingHTTPServer(("127.0.0.1", args.port), Handler)
     server.daemon_threads = True
     server.root = os.path.realpath(args.root)
     server.log = args.log
