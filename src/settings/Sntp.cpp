@@ -47,7 +47,7 @@ std::uint64_t toNtp(TimePoint moment)
 
 TimePoint fromNtp(std::uint64_t timestamp)
 {
-    std::int64_t seconds = static_cast<std::int64_t>(timestamp >> 32);
+    auto seconds = static_cast<std::int64_t>(timestamp >> 32);
     if (seconds < (std::int64_t { 1 } << 31))
         seconds += EraSeconds;
     const std::uint64_t fraction = timestamp & 0xffffffffU;

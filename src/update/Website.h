@@ -9,6 +9,6 @@ namespace lunor::update {
 const std::string &website();
 
 // Tests point the program at a server of their own on 127.0.0.1.
-void setWebsiteForTests(std::string address);
+void setWebsiteForTests(std::string site);
 
 } // namespace lunor::update

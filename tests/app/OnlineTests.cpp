@@ -75,6 +75,16 @@ protected:
         QTest::qWait(100);
     }
 
+    // The creation step with the synchronisation on and the responder as the time server.
+    TForm_Main &createWithTimeServer(const test::SntpResponder &responder, bool on = true)
+    {
+        folder.writeConfig(
+            std::string("[config]\nCB_time=") + (on ? "1" : "0") + "\nCB_timeser=127.0.0.1\n");
+        TForm_Main &main = create();
+        main.findChild<SntpClient *>(QStringLiteral("sertime"))->setPort(responder.port());
+        return main;
+    }
+
     std::vector<std::string> texts(Kind kind) const
     {
         std::vector<std::string> found;
@@ -152,9 +162,7 @@ TEST_F(OnlineTest, AnErrorReplyShowsOneMessageAndTheProgramStarts)
 TEST_F(OnlineTest, TheShowStepSetsTheClockOnceADay)
 {
     test::SntpResponder responder(Mode::Good, 60);
-    folder.writeConfig("[config]\nCB_time=1\nCB_timeser=127.0.0.1\n");
-    TForm_Main &main = create();
-    main.findChild<SntpClient *>(QStringLiteral("sertime"))->setPort(responder.port());
+    TForm_Main &main = createWithTimeServer(responder);
     showAndWait(main, [&] { return stored("autotime") != "(none)"; });
     ASSERT_EQ(setter.shifts.size(), 1u);
     EXPECT_NEAR(std::chrono::duration<double>(setter.shifts[0]).count(), 60.0, 0.5);
@@ -173,9 +181,7 @@ TEST_F(OnlineTest, TheShowStepSetsTheClockOnceADay)
 TEST_F(OnlineTest, ABadReplyNeverSetsTheClock)
 {
     test::SntpResponder responder(Mode::KissOfDeath, 60);
-    folder.writeConfig("[config]\nCB_time=1\nCB_timeser=127.0.0.1\n");
-    TForm_Main &main = create();
-    main.findChild<SntpClient *>(QStringLiteral("sertime"))->setPort(responder.port());
+    TForm_Main &main = createWithTimeServer(responder);
     showAndWait(main, [&] { return stored("autotime") != "(none)"; });
     EXPECT_EQ(responder.requests().size(), 1u);
     EXPECT_TRUE(setter.shifts.empty());
@@ -186,9 +192,7 @@ TEST_F(OnlineTest, ABadReplyNeverSetsTheClock)
 TEST_F(OnlineTest, SwitchedOffMeansNoTraffic)
 {
     test::SntpResponder responder(Mode::Good, 60);
-    folder.writeConfig("[config]\nCB_time=0\nCB_timeser=127.0.0.1\n");
-    TForm_Main &main = create();
-    main.findChild<SntpClient *>(QStringLiteral("sertime"))->setPort(responder.port());
+    TForm_Main &main = createWithTimeServer(responder, false);
     main.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&main));
     QTest::qWait(300);

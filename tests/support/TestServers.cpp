@@ -99,7 +99,7 @@ std::vector<HttpTestServer::Request> HttpTestServer::requests() const
             = QJsonDocument::fromJson(QByteArray::fromStdString(line)).object();
         Request request;
         request.line = object.value(QStringLiteral("line")).toString().toStdString();
-        for (const QJsonValue &pair : object.value(QStringLiteral("headers")).toArray()) {
+        for (const QJsonValue pair : object.value(QStringLiteral("headers")).toArray()) {
             const QJsonArray entry = pair.toArray();
             request.headers.emplace_back(
                 entry.at(0).toString().toStdString(), entry.at(1).toString().toStdString());

@@ -138,7 +138,7 @@ TEST_F(DownloadTest, ProgressFollowsTheBody)
         if (events.empty() || events.back().rfind("work", 0) != 0 || count == 20000)
             events.push_back("work " + std::to_string(count));
     });
-    QObject::connect(&h, &Downloader::workEnd, [&] { events.push_back("end"); });
+    QObject::connect(&h, &Downloader::workEnd, [&] { events.emplace_back("end"); });
     ASSERT_TRUE(h.DownLoad(server.url("/slow/module.dll"), target.file("module.dll")));
     ASSERT_GE(events.size(), 3u);
     EXPECT_EQ(events.front(), "begin 20000");

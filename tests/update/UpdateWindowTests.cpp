@@ -67,7 +67,7 @@ protected:
     std::vector<std::string> rows()
     {
         std::vector<std::string> texts;
-        QTreeWidget *list = child<QTreeWidget>(window, "LV_up");
+        auto *list = child<QTreeWidget>(window, "LV_up");
         for (int row = 0; row < list->topLevelItemCount(); ++row) {
             std::string text;
             for (int column = 0; column < 6; ++column)
@@ -128,7 +128,7 @@ TEST_F(UpdateWindowTest, CheckListsTheOfferedPluginsBesideTheInstalledOnes)
     tick(0);
     tick(1);
     window.upClick();
-    QTreeWidget *list = child<QTreeWidget>(window, "LV_up");
+    auto *list = child<QTreeWidget>(window, "LV_up");
     ASSERT_EQ(list->topLevelItemCount(), 3);
     for (int row = 0; row < 3; ++row)
         EXPECT_EQ(list->topLevelItem(row)->checkState(0), Qt::Unchecked);
@@ -164,7 +164,7 @@ TEST_F(UpdateWindowTest, TheRunInstallsTheTickedModulesAndRefusesHostileOnes)
         + "\n[没打勾]\n下载路径=" + server.url("/plugins/fresh.dll") + "\n");
     window.upClick();
     ASSERT_EQ(rows().size(), 9u);
-    QCheckBox *all = child<QCheckBox>(window, "CB_all");
+    auto *all = child<QCheckBox>(window, "CB_all");
     QTest::mouseClick(all, Qt::LeftButton);
     ASSERT_TRUE(all->isChecked());
     tick(8, false);
@@ -190,7 +190,7 @@ TEST_F(UpdateWindowTest, TheRunInstallsTheTickedModulesAndRefusesHostileOnes)
     EXPECT_FALSE(folder.exists("evil.dll"));
     EXPECT_FALSE(folder.exists("evil.so"));
 
-    QProgressBar *whole = child<QProgressBar>(window, "Gauge2");
+    auto *whole = child<QProgressBar>(window, "Gauge2");
     EXPECT_EQ(whole->maximum(), 8);
     EXPECT_EQ(whole->value(), 8);
 
@@ -237,8 +237,8 @@ TEST_F(UpdateWindowTest, BothGaugesMoveAndASecondStartDoesNotDisturbTheRun)
     tick(0);
     tick(1);
 
-    QProgressBar *single = child<QProgressBar>(window, "Gauge1");
-    QProgressBar *whole = child<QProgressBar>(window, "Gauge2");
+    auto *single = child<QProgressBar>(window, "Gauge1");
+    auto *whole = child<QProgressBar>(window, "Gauge2");
     std::vector<std::pair<int, int>> seen;
     QTimer sampler;
     QObject::connect(
