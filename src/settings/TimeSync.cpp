@@ -34,6 +34,31 @@ const std::string &defaultTimeServer()
     return server;
 }
 
+std::vector<std::string> timeServerList()
+{
+    static const char *const publicServers[]
+        = { "pool.ntp.org", "cn.pool.ntp.org", "ntp.aliyun.com", "ntp.tencent.com",
+              "time.cloudflare.com", "time.google.com", "time.windows.com", "time.apple.com" };
+    std::vector<std::string> servers { defaultTimeServer() };
+    for (const char *server : publicServers) {
+        if (servers.size() < 8 && server != defaultTimeServer())
+            servers.emplace_back(server);
+    }
+    return servers;
+}
+
+TimeSettings loadTimeSettings(const IniStore &config)
+{
+    return { config.readBool("config", "CB_time", false),
+        config.readString("config", "CB_timeser", defaultTimeServer()) };
+}
+
+void saveTimeSettings(IniStore &config, const TimeSettings &settings)
+{
+    config.writeBool("config", "CB_time", settings.enabled);
+    config.writeString("config", "CB_timeser", settings.server);
+}
+
 std::optional<std::string> dailyTimeSync(IniStore &config, const std::function<DateTime()> &today,
     const std::function<void(const std::string &host)> &synchronise,
     const std::function<bool()> &storeOpen)

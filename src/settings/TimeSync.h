@@ -5,6 +5,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace lunor {
 
@@ -12,6 +13,18 @@ class IniStore;
 
 // The default time server, set by the build.
 const std::string &defaultTimeServer();
+
+// The eight servers the time page offers: the default time server first, then public ones.
+std::vector<std::string> timeServerList();
+
+// What the time page edits: "CB_time" and "CB_timeser".
+struct TimeSettings
+{
+    bool enabled = false;
+    std::string server;
+};
+TimeSettings loadTimeSettings(const IniStore &config);
+void saveTimeSettings(IniStore &config, const TimeSettings &settings);
 
 // The daily attempt to set the clock from the time server, made when the main window shows:
 // nothing when "CB_time" is off or "autotime" already holds today's date; otherwise

@@ -106,6 +106,30 @@ TEST(SntpReply, OffsetAllowsForTheRoundTrip)
     EXPECT_NEAR(static_cast<double>(offset.count()), 100'000'000.0, 2.0);
 }
 
+TEST(TimeServers, TheDefaultFirstThenSevenOthers)
+{
+    const std::vector<std::string> servers = timeServerList();
+    ASSERT_EQ(servers.size(), 8u);
+    EXPECT_EQ(servers[0], defaultTimeServer());
+    for (std::size_t i = 1; i < servers.size(); ++i)
+        EXPECT_NE(servers[i], defaultTimeServer());
+}
+
+TEST(TimeSettingsStore, ThePageEditsTheTwoKeys)
+{
+    test::TempFolder folder;
+    IniStore config(folder.file("CFG.dll"));
+    const TimeSettings defaults = loadTimeSettings(config);
+    EXPECT_FALSE(defaults.enabled);
+    EXPECT_EQ(defaults.server, defaultTimeServer());
+    saveTimeSettings(config, { true, "ntp.example" });
+    EXPECT_EQ(config.readString("config", "CB_time", ""), "1");
+    EXPECT_EQ(config.readString("config", "CB_timeser", ""), "ntp.example");
+    const TimeSettings stored = loadTimeSettings(config);
+    EXPECT_TRUE(stored.enabled);
+    EXPECT_EQ(stored.server, "ntp.example");
+}
+
 class DailyTimeSyncTest : public ::testing::Test
 {
 protected:
