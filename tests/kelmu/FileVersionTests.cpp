@@ -669,5 +669,61 @@ TEST_F(FileVersionFiles, RandomBytesHaveNoVersion)
     }
 }
 
+// The bytes this process has read from files so far.
+std::uint64_t bytesRead()
+{
+    std::ifstream io("/proc/self/io");
+    for (std::string line; std::getline(io, line);) {
+        if (line.rfind("rchar: ", 0) == 0)
+            return std::stoull(line.substr(7));
+    }
+    return 0;
+}
+
+// 65,535 note sections that all name the same megabyte: read one after the other they would
+// be 64 GiB of reading for one call.
+TEST_F(FileVersionFiles, TheWorkForOneFileIsBounded)
+{
+    constexpr std::uint64_t Megabyte = 1 << 20;
+    constexpr std::uint64_t Sections = 65535;
+    ByteWriter w;
+    w.raw("\177ELF");
+    w.put(2, 1); // 64-bit
+    w.put(1, 1); // little-endian
+    w.put(1, 1);
+    w.padTo(16);
+    w.put(3, 2); // ET_DYN
+    w.put(62, 2);
+    w.put(1, 4);
+    w.put(0, 8); // entry
+    w.put(0, 8); // no program headers
+    w.put(64 + Megabyte, 8); // section headers after the notes
+    w.put(0, 4);
+    w.put(64, 2);
+    w.put(56, 2);
+    w.put(0, 2);
+    w.put(64, 2);
+    w.put(Sections, 2);
+    w.put(0, 2);
+    w.zeros(Megabyte);
+    for (std::uint64_t i = 0; i < Sections; ++i) {
+        w.put(0, 4); // name
+        w.put(7, 4); // SHT_NOTE
+        w.put(2, 8);
+        w.put(0, 8);
+        w.put(64, 8); // offset
+        w.put(Megabyte, 8); // size
+        w.put(0, 4);
+        w.put(0, 4);
+        w.put(4, 8);
+        w.put(0, 8);
+    }
+    const std::string path = folder.write("crafted.so", w.bytes);
+
+    const std::uint64_t before = bytesRead();
+    EXPECT_EQ(readFileVersion(path), NoVersion);
+    EXPECT_LT(bytesRead() - before, std::uint64_t { 4 } << 30);
+}
+
 } // namespace
 } // namespace lunor::kelmu
