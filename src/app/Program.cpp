@@ -83,6 +83,13 @@ IniStore &Program::config()
     return *m_cfgIni;
 }
 
+PluginHost &Program::pluginHost()
+{
+    if (!m_pluginHost)
+        throw std::logic_error("the plug-in host is not open");
+    return *m_pluginHost;
+}
+
 PluginHost *Program::plugins()
 {
     return m_closed ? nullptr : m_pluginHost.get();
