@@ -6,6 +6,7 @@
 #include "plugins/LunorPlugin.h"
 #include "settings/IniStore.h"
 
+#include <algorithm>
 #include <utility>
 #include <vector>
 
@@ -24,11 +25,8 @@ constexpr std::size_t MaxDisplayNameBytes = IniStore::MaxValueBytes;
 
 bool hasControlCharacter(const std::string &text)
 {
-    for (const char c : text) {
-        if (static_cast<unsigned char>(c) < 0x20 || c == '\x7f')
-            return true;
-    }
-    return false;
+    return std::any_of(text.begin(), text.end(),
+        [](char c) { return static_cast<unsigned char>(c) < 0x20 || c == '\x7f'; });
 }
 
 // Whether a display name can be a key of the catalogue. The store trims blanks around names

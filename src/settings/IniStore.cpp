@@ -415,7 +415,8 @@ bool validUtf8(std::string_view text)
         if (lead < 0x80) {
             ++i;
             continue;
-        } else if (lead >= 0xC2 && lead <= 0xDF) {
+        }
+        if (lead >= 0xC2 && lead <= 0xDF) {
             length = 2;
             code = lead & 0x1Fu;
         } else if (lead >= 0xE0 && lead <= 0xEF) {
@@ -779,7 +780,7 @@ void IniStore::change(const std::function<void(IniDocument &)> &edit)
     const std::string before = document.serialize();
     edit(document);
     if (document.serialize() != before)
-        write(std::move(document));
+        write(document);
 }
 
 IniDocument IniStore::readDocument() const
@@ -870,7 +871,7 @@ std::optional<std::string> IniStore::keepCopy()
     return where;
 }
 
-void IniStore::write(IniDocument document)
+void IniStore::write(const IniDocument &document)
 {
     if (isMarkedReadOnly(m_path))
         throw StoreWriteError(fullPath(m_path));

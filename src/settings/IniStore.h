@@ -195,7 +195,7 @@ private:
     // The file as a write finds it; throws StoreWriteError when it exists but cannot be read,
     // since the write would lose everything but the one change.
     IniDocument readForChange() const;
-    void write(IniDocument document);
+    void write(const IniDocument &document);
     // Keeps the file as it is in copyPath(); the copy's full path, nothing when there is no
     // file to keep.
     std::optional<std::string> keepCopy();

@@ -90,7 +90,7 @@ TEST_F(HostileFolder, TheCatalogueTakesOnlyTheSoundModules)
     installNonFiles();
     program.install("recorder.dll", "rec.dll");
     // A display name of 100 KB, and file names with a line break or another control character.
-    environment.set("LUNOR_FIXTURE_OTHER_NAME", std::string(100 * 1024, 'x'));
+    environment.set("LUNOR_FIXTURE_OTHER_NAME", std::string(std::size_t { 100 } * 1024, 'x'));
     program.install("othername.dll", "huge-name.dll");
     program.install("recorder.dll", "nl\nname.dll");
     program.install("recorder.dll", "tab\tname.dll");
@@ -127,6 +127,7 @@ TEST_F(HostileFolder, TwentyThousandStaleEntriesAllGoInOneWrite)
     IniDocument document;
     document.appendSection("config", { { "CB_ok", "1" } });
     std::vector<std::pair<std::string, std::string>> stale;
+    stale.reserve(20000);
     for (int i = 0; i < 20000; ++i)
         stale.emplace_back("Stale operation " + std::to_string(i), "gone.dll");
     document.appendSection("Package", stale);

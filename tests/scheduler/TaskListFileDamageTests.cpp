@@ -61,6 +61,7 @@ const std::vector<std::string> ThreeRows = {
 std::vector<std::string> inGbk(const std::vector<std::string> &lines)
 {
     std::vector<std::string> out;
+    out.reserve(lines.size());
     for (const std::string &line : lines)
         out.push_back(gbk(line));
     return out;
@@ -152,7 +153,7 @@ std::vector<DamageCase> damagedFiles()
         { "CommentInARow", withLineEnds(inGbk({ "[1]", "; note", "1=a", "bool=1" }), "\r\n"), 1 },
         { "UnknownKey", withLineEnds(inGbk({ "[1]", "1=a", "9=extra", "bool=1" }), "\r\n"), 1 },
         { "KeyTwice", withLineEnds(inGbk({ "[1]", "1=a", "1=b", "bool=1" }), "\r\n"), 1 },
-        { "ZeroByteInAValue", std::string("[1]\r\n3=a\0b\r\nbool=1\r\n", 21), 1 },
+        { "ZeroByteInAValue", std::string("[1]\r\n3=a\0b\r\nbool=1\r\n", 20), 1 },
         { "NoGbkSpelling", utf16("[1]\r\n3=😀\r\nbool=1\r\n", false), 1 },
     };
 }

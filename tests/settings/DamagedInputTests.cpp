@@ -46,6 +46,7 @@ struct FormCase
 std::vector<FormCase> settingsForms()
 {
     std::vector<std::string> gbkLines;
+    gbkLines.reserve(SettingsLines.size());
     for (const std::string &line : SettingsLines)
         gbkLines.push_back(gbk(line));
     const std::string utf8Text = withLineEnds(SettingsLines, "\r\n");
@@ -201,6 +202,7 @@ TEST_F(StoreFileTest, ReadsOfAnUnchangedFileReuseItAndAChangeIsSeenAtOnce)
 {
     IniDocument document;
     std::vector<std::pair<std::string, std::string>> keys;
+    keys.reserve(20000);
     for (int i = 0; i < 20000; ++i)
         keys.emplace_back("Operation " + std::to_string(i), "module.dll");
     document.appendSection("Package", keys);
