@@ -1,5 +1,6 @@
 #include "kelmu/FileVersion.h"
 
+#include "ProcessCounters.h"
 #include "TempFolder.h"
 
 #include <gtest/gtest.h>
@@ -669,17 +670,6 @@ TEST_F(FileVersionFiles, RandomBytesHaveNoVersion)
     }
 }
 
-// The bytes this process has read from files so far.
-std::uint64_t bytesRead()
-{
-    std::ifstream io("/proc/self/io");
-    for (std::string line; std::getline(io, line);) {
-        if (line.rfind("rchar: ", 0) == 0)
-            return std::stoull(line.substr(7));
-    }
-    return 0;
-}
-
 // 65,535 note sections that all name the same megabyte: read one after the other they would
 // be 64 GiB of reading for one call.
 TEST_F(FileVersionFiles, TheWorkForOneFileIsBounded)
@@ -720,9 +710,9 @@ TEST_F(FileVersionFiles, TheWorkForOneFileIsBounded)
     }
     const std::string path = folder.write("crafted.so", w.bytes);
 
-    const std::uint64_t before = bytesRead();
+    const std::uint64_t before = test::bytesReadByProcess();
     EXPECT_EQ(readFileVersion(path), NoVersion);
-    EXPECT_LT(bytesRead() - before, std::uint64_t { 4 } << 30);
+    EXPECT_LT(test::bytesReadByProcess() - before, std::uint64_t { 4 } << 30);
 }
 
 } // namespace

@@ -16,6 +16,7 @@
 namespace lunor {
 namespace {
 
+using test::inGbk;
 using test::utf16;
 using test::withLineEnds;
 
@@ -58,15 +59,6 @@ const std::vector<std::string> ThreeRows = {
     "bool=1",
 };
 
-std::vector<std::string> inGbk(const std::vector<std::string> &lines)
-{
-    std::vector<std::string> out;
-    out.reserve(lines.size());
-    for (const std::string &line : lines)
-        out.push_back(gbk(line));
-    return out;
-}
-
 void expectThreeRows(const TaskList &tasks)
 {
     ASSERT_EQ(tasks.size(), 3u);
@@ -85,35 +77,14 @@ void expectThreeRows(const TaskList &tasks)
     EXPECT_EQ(tasks.row(2).text(TaskField::Counter), "9");
 }
 
-struct FormCase
-{
-    const char *name;
-    std::string bytes;
-};
-
-std::vector<FormCase> taskListForms()
-{
-    const std::vector<std::string> lines = inGbk(ThreeRows);
-    const std::string utf8Text = withLineEnds(ThreeRows, "\r\n");
-    return {
-        { "CrLf", withLineEnds(lines, "\r\n") },
-        { "Lf", withLineEnds(lines, "\n") },
-        { "LoneCr", withLineEnds(lines, "\r") },
-        { "CrCrLf", withLineEnds(lines, "\r\r\n") },
-        { "Utf8Mark", "\xEF\xBB\xBF" + utf8Text },
-        { "Utf8MarkBeforeGbk", "\xEF\xBB\xBF" + withLineEnds(lines, "\r\n") },
-        { "Utf16Little", utf16(utf8Text, false) },
-        { "Utf16Big", utf16(utf8Text, true) },
-        { "Utf16LittleLf", utf16(withLineEnds(ThreeRows, "\n"), false) },
-    };
-}
-
-class TaskListForms : public testing::TestWithParam<FormCase>
+// Every test of a table over one task list file in a folder of its own.
+template <typename Case> class TaskListFileCases : public testing::TestWithParam<Case>
 {
 protected:
     test::TempFolder folder;
     IniStore missionIni { folder.file("mission.mss") };
 };
+using TaskListForms = TaskListFileCases<test::TextForm>;
 
 TEST_P(TaskListForms, EveryRowLoadsAndTheSaveLosesNone)
 {
@@ -131,8 +102,8 @@ TEST_P(TaskListForms, EveryRowLoadsAndTheSaveLosesNone)
     EXPECT_FALSE(folder.exists("mission.mss.bak"));
 }
 
-INSTANTIATE_TEST_SUITE_P(Forms, TaskListForms, testing::ValuesIn(taskListForms()),
-    [](const testing::TestParamInfo<FormCase> &info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Forms, TaskListForms, testing::ValuesIn(test::everyTextForm(ThreeRows)), test::ByName());
 
 struct DamageCase
 {
@@ -158,12 +129,7 @@ std::vector<DamageCase> damagedFiles()
     };
 }
 
-class DamagedTaskLists : public testing::TestWithParam<DamageCase>
-{
-protected:
-    test::TempFolder folder;
-    IniStore missionIni { folder.file("mission.mss") };
-};
+using DamagedTaskLists = TaskListFileCases<DamageCase>;
 
 TEST_P(DamagedTaskLists, TheReadableRowsLoadAndTheOldFileIsKeptBeforeTheSave)
 {
@@ -186,8 +152,8 @@ TEST_P(DamagedTaskLists, TheReadableRowsLoadAndTheOldFileIsKeptBeforeTheSave)
     EXPECT_EQ(told.size(), 1u);
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, DamagedTaskLists, testing::ValuesIn(damagedFiles()),
-    [](const testing::TestParamInfo<DamageCase> &info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Cases, DamagedTaskLists, testing::ValuesIn(damagedFiles()), test::ByName());
 
 TEST(DamagedTaskList, AnUnreadableFileIsNotDeletedByTheSaveOfAnEmptyList)
 {

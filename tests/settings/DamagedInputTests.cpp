@@ -3,6 +3,7 @@
 // leftovers of killed writes.
 #include "settings/IniStore.h"
 
+#include "ProcessCounters.h"
 #include "TempFolder.h"
 #include "TextForms.h"
 #include "platform/TextCodec.h"
@@ -37,39 +38,14 @@ std::string gbk(const std::string &utf8)
 const std::vector<std::string> SettingsLines
     = { "[config]", "CB_ok=1", "skin=蓝色.dll", "[Package]", "记录器=rec.dll" };
 
-struct FormCase
-{
-    const char *name;
-    std::string bytes; // the file
-};
-
-std::vector<FormCase> settingsForms()
-{
-    std::vector<std::string> gbkLines;
-    gbkLines.reserve(SettingsLines.size());
-    for (const std::string &line : SettingsLines)
-        gbkLines.push_back(gbk(line));
-    const std::string utf8Text = withLineEnds(SettingsLines, "\r\n");
-    return {
-        { "CrLf", withLineEnds(gbkLines, "\r\n") },
-        { "Lf", withLineEnds(gbkLines, "\n") },
-        { "LoneCr", withLineEnds(gbkLines, "\r") },
-        { "CrCrLf", withLineEnds(gbkLines, "\r\r\n") },
-        { "NoEndAtTheEnd",
-            withLineEnds({ gbkLines.begin(), gbkLines.end() - 1 }, "\n") + gbkLines.back() },
-        { "Utf8Mark", "\xEF\xBB\xBF" + utf8Text },
-        { "Utf8MarkBeforeGbk", "\xEF\xBB\xBF" + withLineEnds(gbkLines, "\r\n") },
-        { "Utf16Little", utf16(utf8Text, false) },
-        { "Utf16Big", utf16(utf8Text, true) },
-        { "Utf16LittleLoneCr", utf16(withLineEnds(SettingsLines, "\r"), false) },
-    };
-}
-
-class SettingsForms : public testing::TestWithParam<FormCase>
+// Every test of a table over one file in a folder of its own.
+class FileCases : public testing::TestWithParam<test::TextForm>
 {
 protected:
     test::TempFolder folder;
 };
+using SettingsForms = FileCases;
+using LossyFiles = FileCases;
 
 TEST_P(SettingsForms, EveryKeyReadsAsWrittenAndSurvivesAWrite)
 {
@@ -99,20 +75,8 @@ TEST_P(SettingsForms, EveryKeyReadsAsWrittenAndSurvivesAWrite)
     EXPECT_FALSE(folder.exists("CFG.dll.bak"));
 }
 
-INSTANTIATE_TEST_SUITE_P(Forms, SettingsForms, testing::ValuesIn(settingsForms()),
-    [](const testing::TestParamInfo<FormCase> &info) { return std::string(info.param.name); });
-
-struct LossCase
-{
-    const char *name;
-    std::string bytes;
-};
-
-class LossyFiles : public testing::TestWithParam<LossCase>
-{
-protected:
-    test::TempFolder folder;
-};
+INSTANTIATE_TEST_SUITE_P(
+    Forms, SettingsForms, testing::ValuesIn(test::everyTextForm(SettingsLines)), test::ByName());
 
 // A file whose characters cannot all be taken into the code page is kept in a copy before the
 // first write replaces it, and the user is told once.
@@ -136,12 +100,13 @@ TEST_P(LossyFiles, TheFirstWriteKeepsTheOldFileInACopy)
 
 INSTANTIATE_TEST_SUITE_P(Cases, LossyFiles,
     testing::Values(
-        LossCase { "NoSuchCharacter", utf16("[config]\r\nCB_ok=1\r\nname=😀\r\n", false) },
-        LossCase { "OddByteCount", utf16("[config]\r\nCB_ok=1\r\n", false) + "x" },
-        LossCase { "LoneSurrogate",
+        test::TextForm { "NoSuchCharacter", utf16("[config]\r\nCB_ok=1\r\nname=😀\r\n", false) },
+        test::TextForm { "OddByteCount", utf16("[config]\r\nCB_ok=1\r\n", false) + "x" },
+        test::TextForm { "LoneSurrogate",
             utf16("[config]\r\nCB_ok=1\r\n", true) + std::string("\xD8\x00\x00\x41", 4) },
-        LossCase { "Utf8MarkWithoutGbkSpelling", "\xEF\xBB\xBF[config]\r\nCB_ok=1\r\nx=😀\r\n" }),
-    [](const testing::TestParamInfo<LossCase> &info) { return std::string(info.param.name); });
+        test::TextForm {
+            "Utf8MarkWithoutGbkSpelling", "\xEF\xBB\xBF[config]\r\nCB_ok=1\r\nx=😀\r\n" }),
+    test::ByName());
 
 TEST(DamagedInput, AFileOfBlankLinesIsSmallInMemory)
 {
@@ -187,17 +152,6 @@ TEST_F(StoreFileTest, ANonRegularFileReadsAsUnreadableAtOnce)
     EXPECT_TRUE(onFolder.lastReadFailed());
 }
 
-// The bytes this process has read from files so far.
-std::uint64_t bytesRead()
-{
-    std::ifstream io("/proc/self/io");
-    for (std::string line; std::getline(io, line);) {
-        if (line.rfind("rchar: ", 0) == 0)
-            return std::stoull(line.substr(7));
-    }
-    return 0;
-}
-
 TEST_F(StoreFileTest, ReadsOfAnUnchangedFileReuseItAndAChangeIsSeenAtOnce)
 {
     IniDocument document;
@@ -210,10 +164,10 @@ TEST_F(StoreFileTest, ReadsOfAnUnchangedFileReuseItAndAChangeIsSeenAtOnce)
     store.writeDocument(document);
     const auto size = fs::file_size(path);
 
-    const std::uint64_t before = bytesRead();
+    const std::uint64_t before = test::bytesReadByProcess();
     for (int i = 0; i < 50; ++i)
         EXPECT_EQ(store.readString("config", "skin", ""), "a.dll");
-    EXPECT_LT(bytesRead() - before, size);
+    EXPECT_LT(test::bytesReadByProcess() - before, size);
 
     // Another program rewrites the file in place with the same size; the modification time
     // tells the change.
