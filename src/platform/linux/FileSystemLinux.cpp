@@ -212,7 +212,9 @@ FileStamp writeFileAtomically(const std::string &path, const std::string &bytes)
         struct stat info
         {
         };
-        if (flock(fd, LOCK_EX | LOCK_NB) != 0 || fstat(fd, &info) != 0 || info.st_nlink == 0) {
+        // A file system without locks writes without one.
+        const bool takenAway = flock(fd, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK;
+        if (takenAway || fstat(fd, &info) != 0 || info.st_nlink == 0) {
             close(fd);
             fd = -1;
         }
