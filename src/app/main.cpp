@@ -52,7 +52,7 @@ int main(int argc, char *argv[])
     lunor::gui::TForm_Main formMain(program, notices);
     lunor::gui::TForm_Config formConfig;
     lunor::gui::TForm_About formAbout;
-    lunor::gui::TForm_manage formManage;
+    lunor::gui::TForm_manage formManage(program.pluginHost());
     lunor::gui::TForm_up formUp;
     formMain.setOtherWindows(&formConfig, &formAbout, &formManage, &formUp);
 

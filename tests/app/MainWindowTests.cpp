@@ -283,9 +283,10 @@ TEST_F(MainWindowTest, StatusBarHasThreePanelsAtTheBottom)
 
 TEST_F(MainWindowTest, OtherWindowsHaveTheirCaptionsAndFixedSizes)
 {
+    open();
     gui::TForm_Config config;
     gui::TForm_About about;
-    gui::TForm_manage manage;
+    gui::TForm_manage manage(program->program.pluginHost());
     gui::TForm_up up;
     const struct
     {
@@ -922,11 +923,11 @@ TEST_F(MainWindowTest, ConfirmationSettingTakesEffectAtTheNextRun)
 
 TEST_F(MainWindowTest, ButtonsShowTheOtherWindowsWithoutBlockingTheMainWindow)
 {
+    TForm_Main &main = open();
     gui::TForm_Config config;
     gui::TForm_About about;
-    gui::TForm_manage manage;
+    gui::TForm_manage manage(program->program.pluginHost());
     gui::TForm_up up;
-    TForm_Main &main = open();
     main.setOtherWindows(&config, &about, &manage, &up);
     const struct
     {
