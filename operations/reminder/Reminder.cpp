@@ -39,8 +39,13 @@ void showReminder(const QString &message)
     label->setWordWrap(true);
     label->setTextInteractionFlags(Qt::TextSelectableByMouse);
     label->setText(message.isEmpty() ? text(u"（没有消息）") : message);
+    // The message larger than the window's other texts, whether its font is set in points or
+    // in pixels.
     QFont font = label->font();
-    font.setPointSizeF(font.pointSizeF() * 1.4);
+    if (font.pointSizeF() > 0)
+        font.setPointSizeF(font.pointSizeF() * 1.4);
+    else
+        font.setPixelSize(font.pixelSize() * 7 / 5);
     label->setFont(font);
     auto *close = new QPushButton(text(u"知道了"), &window);
     close->setObjectName(text(u"close"));
