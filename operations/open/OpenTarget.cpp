@@ -13,7 +13,6 @@
 #include <QGridLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMessageBox>
 #include <QPushButton>
 #include <QUrl>
 
@@ -34,7 +33,7 @@ QUrl targetUrl(const QString &target)
         return QUrl::fromLocalFile(target);
     if (target == u"~" || target.startsWith(text(u"~/")))
         return QUrl::fromLocalFile(QDir::homePath() + target.mid(1));
-    const QUrl url(target, QUrl::StrictMode);
+    QUrl url(target, QUrl::StrictMode);
     if (url.isValid() && !url.scheme().isEmpty())
         return url;
     return QUrl::fromUserInput(target);
@@ -74,13 +73,12 @@ LUNOR_PLUGIN_EXPORT bool LUNOR_PLUGIN_CALL Parameter(void)
             target->setText(chosen);
     });
 
-    while (dialog.exec() == QDialog::Accepted) {
-        const QString chosen = target->text().trimmed();
-        if (!chosen.isEmpty())
-            return handOver(encodeText(chosen));
-        QMessageBox::information(&dialog, operationName(), text(u"请填写要打开的文件或网址。"));
-    }
-    return false;
+    const bool accepted = acceptedWhenValid(dialog, operationName(), [target] {
+        return target->text().trimmed().isEmpty() ? text(u"请填写要打开的文件或网址。") : QString();
+    });
+    if (!accepted)
+        return false;
+    return handOver(encodeText(target->text().trimmed()));
 }
 
 LUNOR_PLUGIN_EXPORT void LUNOR_RUN_CALL Run(const char *param)

@@ -12,7 +12,6 @@
 #include <QGridLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMessageBox>
 #include <QProcess>
 #include <QPushButton>
 
@@ -70,19 +69,18 @@ LUNOR_PLUGIN_EXPORT bool LUNOR_PLUGIN_CALL Parameter(void)
             program->setText(chosen);
     });
 
-    while (dialog.exec() == QDialog::Accepted) {
-        const QString chosen = program->text().trimmed();
-        const DecodedFields split = splitFields(arguments->text());
-        QString problem;
-        if (chosen.isEmpty())
-            problem = text(u"请填写要运行的程序。");
-        else if (!split.fields)
-            problem = text(u"参数写得不对：") + split.error + text(u"。");
-        if (problem.isEmpty())
-            return handOver(encodeFields(QStringList { chosen } + *split.fields));
-        QMessageBox::information(&dialog, operationName(), problem);
-    }
-    return false;
+    DecodedFields split;
+    const bool accepted = acceptedWhenValid(dialog, operationName(), [&] {
+        split = splitFields(arguments->text());
+        if (program->text().trimmed().isEmpty())
+            return text(u"请填写要运行的程序。");
+        if (!split.fields)
+            return text(u"参数写得不对：") + split.error + text(u"。");
+        return QString();
+    });
+    if (!accepted)
+        return false;
+    return handOver(encodeFields(QStringList { program->text().trimmed() } + *split.fields));
 }
 
 LUNOR_PLUGIN_EXPORT void LUNOR_RUN_CALL Run(const char *param)

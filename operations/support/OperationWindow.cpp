@@ -32,6 +32,20 @@ void setUpParameterDialog(QDialog &dialog, const QString &operation, QWidget *co
     layout->addWidget(buttons);
 }
 
+bool acceptedWhenValid(
+    QDialog &dialog, const QString &operation, const std::function<QString()> &problem)
+{
+    while (dialog.exec() == QDialog::Accepted) {
+        const QString complaint = problem();
+        if (complaint.isEmpty())
+            return true;
+        QMessageBox box(QMessageBox::Information, operation, complaint, QMessageBox::Ok, &dialog);
+        box.setObjectName(text(u"complaint"));
+        box.exec();
+    }
+    return false;
+}
+
 bool handOver(const std::string &parameter)
 {
     if (lunor_write_parameter(parameter.c_str()))

@@ -2,6 +2,7 @@
 
 #include <QString>
 
+#include <functional>
 #include <string>
 
 class QDialog;
@@ -26,6 +27,12 @@ QWidget *dialogParent();
 // buttons at the bottom (object names "ok" and "cancel") under the given content. The dialog
 // takes the content.
 void setUpParameterDialog(QDialog &dialog, const QString &operation, QWidget *content);
+
+// Runs the dialog until the user cancels it or `problem` finds nothing to complain about
+// (an empty text); each complaint is shown over the dialog, which stays open. True when the
+// dialog was accepted.
+bool acceptedWhenValid(
+    QDialog &dialog, const QString &operation, const std::function<QString()> &problem);
 
 // Hands the parameter to the program ("Temp.txt" in the program folder); shows a message and
 // returns false when the file cannot be written.

@@ -130,6 +130,20 @@ std::optional<QString> readEscape(const QString &text, qsizetype &position, QStr
     }
 }
 
+// Appends the character at `position`, or the escape that starts there, to `out` and advances
+// past it; false with the error for an escape the format does not know.
+bool takeCharacter(const QString &text, qsizetype &position, QString &out, QString &error)
+{
+    if (text[position] != u'\\') {
+        out += text[position++];
+        return true;
+    }
+    const auto part = readEscape(text, position, error);
+    if (part)
+        out += *part;
+    return part.has_value();
+}
+
 std::optional<QString> decodedGbk(std::string_view parameter, QString &error)
 {
     std::optional<QString> text = fromGbk(parameter);
@@ -160,15 +174,8 @@ DecodedFields parseFields(const QString &text)
                     closed = true;
                     break;
                 }
-                if (c == u'\\') {
-                    const auto part = readEscape(text, position, error);
-                    if (!part)
-                        return { std::nullopt, error };
-                    field += *part;
-                } else {
-                    field += c;
-                    ++position;
-                }
+                if (!takeCharacter(text, position, field, error))
+                    return { std::nullopt, error };
             }
             if (!closed)
                 return { std::nullopt, QString::fromUtf16(u"引号没有成对") };
@@ -176,18 +183,10 @@ DecodedFields parseFields(const QString &text)
                 return { std::nullopt, QString::fromUtf16(u"右引号后面应是空格") };
         } else {
             while (position < size && text[position] != u' ') {
-                const QChar c = text[position];
-                if (c == u'"')
+                if (text[position] == u'"')
                     return { std::nullopt, QString::fromUtf16(u"引号只能用在一项的开头和结尾") };
-                if (c == u'\\') {
-                    const auto part = readEscape(text, position, error);
-                    if (!part)
-                        return { std::nullopt, error };
-                    field += *part;
-                } else {
-                    field += c;
-                    ++position;
-                }
+                if (!takeCharacter(text, position, field, error))
+                    return { std::nullopt, error };
             }
         }
         fields.append(field);
@@ -243,16 +242,8 @@ Decoded decodeText(std::string_view parameter)
     QString out;
     qsizetype position = 0;
     while (position < text->size()) {
-        const QChar c = (*text)[position];
-        if (c == u'\\') {
-            const auto part = readEscape(*text, position, error);
-            if (!part)
-                return { std::nullopt, error };
-            out += *part;
-        } else {
-            out += c;
-            ++position;
-        }
+        if (!takeCharacter(*text, position, out, error))
+            return { std::nullopt, error };
     }
     return { out, {} };
 }

@@ -137,7 +137,7 @@ protected:
     std::string pluginFolder() const { return m_folder.path() + "程序功能/"; }
 
     // The parameter chosen in the operation's dialog, which `fill` answers.
-    std::optional<std::string> parameterFor(const std::string &name, WindowSteps::Step fill)
+    std::optional<std::string> parameterFor(const std::string &name, const WindowSteps::Step &fill)
     {
         WindowSteps steps;
         steps.then(QStringLiteral("parameterDialog"), [this, name, fill](QWidget *dialog) {
@@ -183,7 +183,7 @@ protected:
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
         std::ifstream in(path);
-        return std::string(std::istreambuf_iterator<char>(in), {});
+        return { std::istreambuf_iterator<char>(in), {} };
     }
 
     TempFolder m_folder;
@@ -197,6 +197,7 @@ protected:
 TEST_F(ShippedOperations, TheCatalogueOffersThemInTheirOrderWithHelp)
 {
     std::vector<std::string> expected;
+    expected.reserve(Shipped.size());
     for (const auto &[file, name] : Shipped)
         expected.push_back(gbk(name));
     EXPECT_EQ(catalogueNames(m_config), expected);
@@ -298,6 +299,35 @@ TEST_F(ShippedOperations, RunStartsTheProgramWithItsArguments)
     ASSERT_TRUE(parameter);
     EXPECT_TRUE(run("运行程序", *parameter).empty());
     EXPECT_EQ(waitForFile(output), "带 空格|'q'");
+}
+
+TEST_F(ShippedOperations, RunDialogStaysOpenUntilTheCommandCanBeRead)
+{
+    WindowSteps steps;
+    std::vector<QString> complaints;
+    const auto complain = [&](QWidget *box) {
+        complaints.push_back(static_cast<QMessageBox *>(box)->text());
+        static_cast<QMessageBox *>(box)->accept();
+    };
+    steps.then(QStringLiteral("parameterDialog"), [](QWidget *dialog) {
+        child<QLineEdit>(dialog, "arguments")->setText(u"-v"_qs);
+        click(dialog, "ok");
+    });
+    steps.then(QStringLiteral("complaint"), complain);
+    steps.then(QStringLiteral("parameterDialog"), [](QWidget *dialog) {
+        child<QLineEdit>(dialog, "program")->setText(u"  /usr/bin/env "_qs);
+        child<QLineEdit>(dialog, "arguments")->setText(u"\"not closed"_qs);
+        click(dialog, "ok");
+    });
+    steps.then(QStringLiteral("complaint"), complain);
+    steps.then(QStringLiteral("parameterDialog"), [](QWidget *dialog) {
+        child<QLineEdit>(dialog, "arguments")->setText(u"\"closed\""_qs);
+        click(dialog, "ok");
+    });
+    EXPECT_EQ(m_host.obtainParameter(gbk("运行程序")), gbk("/usr/bin/env closed"));
+    EXPECT_TRUE(steps.done());
+    EXPECT_EQ(complaints,
+        (std::vector<QString> { u"请填写要运行的程序。"_qs, u"参数写得不对：引号没有成对。"_qs }));
 }
 
 TEST_F(ShippedOperations, RunReportsAProgramThatDoesNotStart)
@@ -411,7 +441,7 @@ TEST_F(ShippedOperations, PowerActionChosenInTheDialogReachesTheLoginManager)
         ASSERT_TRUE(parameter) << c.button;
         EXPECT_EQ(*parameter, gbk(c.parameter));
         EXPECT_TRUE(run("关机、重启、待机或注销", *parameter).empty());
-        expectedCalls.push_back(c.call);
+        expectedCalls.emplace_back(c.call);
         EXPECT_EQ(desktop.calls(), expectedCalls);
     }
 }
