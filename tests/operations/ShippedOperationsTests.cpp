@@ -43,6 +43,7 @@ namespace fs = std::filesystem;
 const std::vector<std::pair<std::string, std::string>> Shipped {
     { "10-reminder.dll", "提醒消息" },
     { "20-notification.dll", "桌面通知" },
+    { "25-sound.dll", "播放声音" },
     { "30-run.dll", "运行程序" },
     { "40-open.dll", "打开文件或网址" },
     { "50-lock.dll", "锁定屏幕" },
@@ -338,6 +339,66 @@ TEST_F(ShippedOperations, RunReportsAProgramThatDoesNotStart)
         << shown.front().toStdString();
 }
 
+// The sound server's player is a script of the test that records what it was asked to play
+// and plays for as long as the file names in seconds.
+class SoundOperation : public ShippedOperations
+{
+protected:
+    SoundOperation()
+    {
+        const std::string bin = m_folder.path() + "bin/";
+        fs::create_directories(bin);
+        {
+            std::ofstream script(bin + "pw-play");
+            script << "#!/bin/sh\nprintf '%s\\n' \"$@\" >> '" << m_played
+                   << "'\nexec sleep \"$(cat \"$1\")\"\n";
+        }
+        fs::permissions(bin + "pw-play", fs::perms::owner_all);
+        m_environment.set("PATH", bin + ":/usr/bin:/bin");
+    }
+
+    std::string m_played = m_folder.file("played.txt");
+};
+
+TEST_F(SoundOperation, PlaysTheChosenFileToItsEnd)
+{
+    const std::string sound = m_folder.write("闹钟 声音.wav", "0.3");
+    const auto parameter = parameterFor("播放声音", [&](QWidget *dialog) {
+        child<QLineEdit>(dialog, "file")->setText(QString::fromStdString(sound));
+        click(dialog, "ok");
+    });
+    ASSERT_TRUE(parameter);
+    EXPECT_EQ(*parameter, gbk(sound));
+
+    WindowSteps steps;
+    bool shown = false;
+    steps.then(QStringLiteral("playingWindow"), [&](QWidget *) { shown = true; });
+    const auto started = std::chrono::steady_clock::now();
+    EXPECT_TRUE(run("播放声音", *parameter, &steps).empty());
+    EXPECT_TRUE(shown);
+    // Run returns once the sound has ended.
+    EXPECT_GE(std::chrono::steady_clock::now() - started, std::chrono::milliseconds(300));
+    EXPECT_EQ(waitForFile(m_played), sound + "\n");
+}
+
+TEST_F(SoundOperation, StopEndsTheSoundAndTheCall)
+{
+    const std::string sound = m_folder.write("long.wav", "30");
+    WindowSteps steps;
+    steps.then(QStringLiteral("playingWindow"), [&](QWidget *window) { click(window, "stop"); });
+    const auto started = std::chrono::steady_clock::now();
+    EXPECT_TRUE(run("播放声音", gbk(sound), &steps).empty());
+    EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(10));
+}
+
+TEST_F(SoundOperation, AMissingFileIsReported)
+{
+    const auto shown = run("播放声音", gbk(m_folder.file("没有.wav")));
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_TRUE(shown.front().startsWith(u"找不到声音文件"_qs)) << shown.front().toStdString();
+    EXPECT_FALSE(fs::exists(m_played));
+}
+
 // The desktop's opener is a script of the test that records what it was given. Qt's offscreen
 // platform has no opener, so ctest runs these tests on a virtual X server.
 class OpenOperation : public ShippedOperations
@@ -474,6 +535,7 @@ TEST_F(ShippedOperations, DamagedParametersGiveAClearMessageAndDoNothing)
         { "运行程序", "" },
         { "运行程序", "\"\" 参数" },
         { "打开文件或网址", "" },
+        { "播放声音", "坏的\\u{zz}" },
         { "关机、重启、待机或注销", "爆炸 0" },
         { "关机、重启、待机或注销", "关机 很快" },
         { "关机、重启、待机或注销", "关机 -5" },

@@ -79,7 +79,7 @@ import -window root "$output_dir/operations_end_to_end.png" || fail "no screensh
 stop "$pid" || fail "exit status $? after SIGTERM"
 
 catalogue=$(utf8 "$folder/CFG.dll" | sed -n '/^\[Package\]/,/^\[/p' | grep '=')
-expected=$'提醒消息=10-reminder.dll\n桌面通知=20-notification.dll\n运行程序=30-run.dll\n打开文件或网址=40-open.dll\n锁定屏幕=50-lock.dll\n关机、重启、待机或注销=60-power.dll\n问候=hello.dll'
+expected=$'提醒消息=10-reminder.dll\n桌面通知=20-notification.dll\n播放声音=25-sound.dll\n运行程序=30-run.dll\n打开文件或网址=40-open.dll\n锁定屏幕=50-lock.dll\n关机、重启、待机或注销=60-power.dll\n问候=hello.dll'
 [ "$catalogue" = "$expected" ] || fail "catalogue: $catalogue"
 
 hello=$(utf8 "$folder/hello.txt")
