@@ -72,6 +72,7 @@ INI
 
 "$folder/lunortime" > "$work/program.log" 2>&1 &
 pid=$!
+echo "== the operations list, due tasks of the example, a notification and the screen lock"
 locked() { grep -q "LockSession" "$work/calls.log"; }
 wait_for 20 locked || fail "the screen lock did not run"
 sleep 0.5
@@ -87,6 +88,31 @@ hello=$(utf8 "$folder/hello.txt")
 calls=$(cat "$work/calls.log")
 expected_calls=$'Notifications.Notify \'Lunor定时系统\' 0 \'lunortime\' \'到点了 "下班"\' \'关灯\\n锁门\' [] {} -1\nLogin1.LockSession \'auto\''
 [ "$calls" = "$expected_calls" ] || fail "calls: $calls"
+
+# ---------------------------------------------------------------------------------------------
+echo "== the program ends at SIGTERM while a reminder window waits"
+rm -f "$folder/mission.mss" "$folder/hello.txt"
+gbk > "$folder/mission.mss" <<'INI'
+[1]
+1=A - 倒计时方式
+2=提醒消息
+3=该休息了
+4=剩余时间
+5=保留
+6=1
+7=1
+8=0
+bool=1
+INI
+"$folder/lunortime" >> "$work/program.log" 2>&1 &
+pid=$!
+reminder_open() { xdotool search --onlyvisible --name "Lunor定时系统 - 提醒" >/dev/null 2>&1; }
+wait_for 20 reminder_open || fail "no reminder window"
+import -window root "$output_dir/operations_end_to_end_reminder.png" || fail "no screenshot"
+stop "$pid"
+status=$?
+[ $status -eq 0 ] || fail "exit status $status after SIGTERM during the reminder"
+utf8 "$folder/mission.mss" | grep -q '^bool=0$' || fail "the reminder's row was not saved as stopped"
 
 kill "$fake_pid" "$bus_pid" 2>/dev/null
 wait "$fake_pid" "$bus_pid" 2>/dev/null
