@@ -8,7 +8,6 @@
 #include <QDesktopServices>
 #include <QDialog>
 #include <QDir>
-#include <QFileDialog>
 #include <QFileInfo>
 #include <QGridLayout>
 #include <QLabel>
@@ -58,21 +57,11 @@ LUNOR_PLUGIN_EXPORT bool LUNOR_PLUGIN_CALL Parameter(void)
     auto *content = new QWidget;
     auto *grid = new QGridLayout(content);
     grid->setContentsMargins(0, 0, 0, 0);
-    auto *target = new QLineEdit;
-    target->setObjectName(text(u"target"));
-    auto *browse = new QPushButton(text(u"选择文件…"));
-    browse->setObjectName(text(u"browse"));
-    grid->addWidget(new QLabel(text(u"文件或网址：")), 0, 0);
-    grid->addWidget(target, 0, 1);
-    grid->addWidget(browse, 0, 2);
+    QLineEdit *target = addFileRow(grid, 0,
+        { text(u"文件或网址："), text(u"target"), text(u"选择文件…"), text(u"选择要打开的文件"),
+            {} });
     setUpParameterDialog(dialog, operationName(), content);
     dialog.resize(460, dialog.sizeHint().height());
-    QObject::connect(browse, &QPushButton::clicked, &dialog, [&dialog, target] {
-        const QString chosen = QFileDialog::getOpenFileName(&dialog, text(u"选择要打开的文件"));
-        if (!chosen.isEmpty())
-            target->setText(chosen);
-    });
-
     const bool accepted = acceptedWhenValid(dialog, operationName(), [target] {
         return target->text().trimmed().isEmpty() ? text(u"请填写要打开的文件或网址。") : QString();
     });

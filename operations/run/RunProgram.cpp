@@ -7,7 +7,6 @@
 #include <LunorPlugin.h>
 
 #include <QDialog>
-#include <QFileDialog>
 #include <QFileInfo>
 #include <QGridLayout>
 #include <QLabel>
@@ -47,27 +46,16 @@ LUNOR_PLUGIN_EXPORT bool LUNOR_PLUGIN_CALL Parameter(void)
     auto *content = new QWidget;
     auto *grid = new QGridLayout(content);
     grid->setContentsMargins(0, 0, 0, 0);
-    auto *program = new QLineEdit;
-    program->setObjectName(text(u"program"));
-    auto *browse = new QPushButton(text(u"浏览…"));
-    browse->setObjectName(text(u"browse"));
+    QLineEdit *program = addFileRow(grid, 0,
+        { text(u"程序："), text(u"program"), text(u"浏览…"), text(u"选择要运行的程序"), {} });
     auto *arguments = new QLineEdit;
     arguments->setObjectName(text(u"arguments"));
     auto *hint = new QLabel(text(u"参数用空格分开，含空格的参数加双引号。"));
-    grid->addWidget(new QLabel(text(u"程序：")), 0, 0);
-    grid->addWidget(program, 0, 1);
-    grid->addWidget(browse, 0, 2);
     grid->addWidget(new QLabel(text(u"参数：")), 1, 0);
     grid->addWidget(arguments, 1, 1, 1, 2);
     grid->addWidget(hint, 2, 1, 1, 2);
     setUpParameterDialog(dialog, operationName(), content);
     dialog.resize(460, dialog.sizeHint().height());
-    QObject::connect(browse, &QPushButton::clicked, &dialog, [&dialog, program] {
-        const QString chosen
-            = QFileDialog::getOpenFileName(&dialog, text(u"选择要运行的程序"), program->text());
-        if (!chosen.isEmpty())
-            program->setText(chosen);
-    });
 
     DecodedFields split;
     const bool accepted = acceptedWhenValid(dialog, operationName(), [&] {

@@ -10,7 +10,6 @@
 #include <QDialog>
 #include <QDir>
 #include <QEventLoop>
-#include <QFileDialog>
 #include <QFileInfo>
 #include <QGridLayout>
 #include <QLabel>
@@ -98,21 +97,11 @@ LUNOR_PLUGIN_EXPORT bool LUNOR_PLUGIN_CALL Parameter(void)
     auto *content = new QWidget;
     auto *grid = new QGridLayout(content);
     grid->setContentsMargins(0, 0, 0, 0);
-    auto *file = new QLineEdit;
-    file->setObjectName(text(u"file"));
-    auto *browse = new QPushButton(text(u"选择文件…"));
-    browse->setObjectName(text(u"browse"));
-    grid->addWidget(new QLabel(text(u"声音文件：")), 0, 0);
-    grid->addWidget(file, 0, 1);
-    grid->addWidget(browse, 0, 2);
+    QLineEdit *file = addFileRow(grid, 0,
+        { text(u"声音文件："), text(u"file"), text(u"选择文件…"), text(u"选择声音文件"),
+            text(u"声音文件 (*.wav *.ogg *.oga *.flac *.mp3);;所有文件 (*)") });
     setUpParameterDialog(dialog, operationName(), content);
     dialog.resize(460, dialog.sizeHint().height());
-    QObject::connect(browse, &QPushButton::clicked, &dialog, [&dialog, file] {
-        const QString chosen = QFileDialog::getOpenFileName(&dialog, text(u"选择声音文件"),
-            QDir::homePath(), text(u"声音文件 (*.wav *.ogg *.oga *.flac *.mp3);;所有文件 (*)"));
-        if (!chosen.isEmpty())
-            file->setText(chosen);
-    });
     const bool accepted = acceptedWhenValid(dialog, operationName(), [file] {
         const QString chosen = file->text().trimmed();
         if (chosen.isEmpty())

@@ -5,6 +5,11 @@
 #include <QApplication>
 #include <QDialog>
 #include <QDialogButtonBox>
+#include <QDir>
+#include <QFileDialog>
+#include <QGridLayout>
+#include <QLabel>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -30,6 +35,25 @@ void setUpParameterDialog(QDialog &dialog, const QString &operation, QWidget *co
     QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
     QObject::connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
     layout->addWidget(buttons);
+}
+
+QLineEdit *addFileRow(QGridLayout *grid, int row, const FileRow &file)
+{
+    auto *edit = new QLineEdit;
+    edit->setObjectName(file.name);
+    auto *browse = new QPushButton(file.button);
+    browse->setObjectName(text(u"browse"));
+    grid->addWidget(new QLabel(file.label), row, 0);
+    grid->addWidget(edit, row, 1);
+    grid->addWidget(browse, row, 2);
+    QObject::connect(browse, &QPushButton::clicked, edit, [edit, file] {
+        const QString start = edit->text().trimmed();
+        const QString chosen = QFileDialog::getOpenFileName(edit->window(), file.chooseTitle,
+            start.isEmpty() ? QDir::homePath() : start, file.filter);
+        if (!chosen.isEmpty())
+            edit->setText(chosen);
+    });
+    return edit;
 }
 
 bool acceptedWhenValid(

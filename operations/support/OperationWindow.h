@@ -6,6 +6,8 @@
 #include <string>
 
 class QDialog;
+class QGridLayout;
+class QLineEdit;
 class QWidget;
 
 // What the shipped operations' windows share. Modules live for one call only: every window
@@ -27,6 +29,18 @@ QWidget *dialogParent();
 // buttons at the bottom (object names "ok" and "cancel") under the given content. The dialog
 // takes the content.
 void setUpParameterDialog(QDialog &dialog, const QString &operation, QWidget *content);
+
+// A row of a parameter dialog's grid: a label, a line edit named `name` and a button named
+// "browse" that fills it from a file dialog (titled `chooseTitle`, showing `filter`).
+struct FileRow
+{
+    QString label;
+    QString name;
+    QString button;
+    QString chooseTitle;
+    QString filter;
+};
+QLineEdit *addFileRow(QGridLayout *grid, int row, const FileRow &file);
 
 // Runs the dialog until the user cancels it or `problem` finds nothing to complain about
 // (an empty text); each complaint is shown over the dialog, which stays open. True when the

@@ -15,6 +15,7 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QFileDialog>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
@@ -69,7 +70,8 @@ public:
         m_timer.start();
     }
 
-    // `except`: a window of that name that the step is not for.
+    // `objectName`: the window's object name or its class. `except`: a window of that name
+    // that the step is not for.
     void then(const QString &objectName, Step step, QWidget *except = nullptr)
     {
         m_steps.push_back({ objectName, std::move(step), except });
@@ -83,7 +85,9 @@ private:
             return;
         for (QWidget *window : QApplication::topLevelWidgets()) {
             const Pending &next = m_steps.front();
-            if (window->isVisible() && window != next.except && window->objectName() == next.name) {
+            const bool named = window->objectName() == next.name
+                || window->inherits(next.name.toLatin1().constData());
+            if (window->isVisible() && window != next.except && named) {
                 const Step step = next.step;
                 m_steps.pop_front();
                 step(window);
@@ -379,6 +383,24 @@ TEST_F(SoundOperation, PlaysTheChosenFileToItsEnd)
     // Run returns once the sound has ended.
     EXPECT_GE(std::chrono::steady_clock::now() - started, std::chrono::milliseconds(300));
     EXPECT_EQ(waitForFile(m_played), sound + "\n");
+}
+
+TEST_F(SoundOperation, TheFileCanBeChosenInAFileDialog)
+{
+    const std::string sound = m_folder.write("选择的.wav", "0");
+    const auto parameter = parameterFor("播放声音", [&](QWidget *dialog) {
+        WindowSteps choose;
+        choose.then(QStringLiteral("QFileDialog"), [&](QWidget *files) {
+            files->grab().save(QString::fromStdString(screenshotFile("file dialog")));
+            static_cast<QFileDialog *>(files)->selectFile(QString::fromStdString(sound));
+            QMetaObject::invokeMethod(files, "accept");
+        });
+        click(dialog, "browse");
+        EXPECT_TRUE(choose.done());
+        EXPECT_EQ(child<QLineEdit>(dialog, "file")->text().toStdString(), sound);
+        click(dialog, "ok");
+    });
+    EXPECT_EQ(parameter, gbk(sound));
 }
 
 TEST_F(SoundOperation, StopEndsTheSoundAndTheCall)
