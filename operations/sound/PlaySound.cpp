@@ -32,7 +32,7 @@ QString operationName()
 QString soundPlayer()
 {
     for (const char16_t *name : { u"pw-play", u"paplay", u"aplay" }) {
-        const QString path = QStandardPaths::findExecutable(text(name));
+        QString path = QStandardPaths::findExecutable(text(name));
         if (!path.isEmpty())
             return path;
     }
