@@ -55,7 +55,7 @@ int main(int argc, char *argv[])
         program, notices, nullptr, &lunor::platform::systemClockSetter());
     lunor::gui::TForm_Config formConfig;
     lunor::gui::TForm_About formAbout;
-    lunor::gui::TForm_manage formManage;
+    lunor::gui::TForm_manage formManage(program.pluginHost());
     lunor::gui::TForm_up formUp(program.folder(), kelmu, notices, lunor::update::website());
     formMain.setOtherWindows(&formConfig, &formAbout, &formManage, &formUp);
 

@@ -284,9 +284,10 @@ TEST_F(MainWindowTest, StatusBarHasThreePanelsAtTheBottom)
 
 TEST_F(MainWindowTest, OtherWindowsHaveTheirCaptionsAndFixedSizes)
 {
+    open();
     gui::TForm_Config config;
     gui::TForm_About about;
-    gui::TForm_manage manage;
+    gui::TForm_manage manage(program->program.pluginHost());
     FakeKelmu upKelmu;
     RecordingNotices upNotices;
     gui::TForm_up up(folder.path(), upKelmu, upNotices, "http://127.0.0.1");
@@ -925,13 +926,13 @@ TEST_F(MainWindowTest, ConfirmationSettingTakesEffectAtTheNextRun)
 
 TEST_F(MainWindowTest, ButtonsShowTheOtherWindowsWithoutBlockingTheMainWindow)
 {
+    TForm_Main &main = open();
     gui::TForm_Config config;
     gui::TForm_About about;
-    gui::TForm_manage manage;
+    gui::TForm_manage manage(program->program.pluginHost());
     FakeKelmu upKelmu;
     RecordingNotices upNotices;
     gui::TForm_up up(folder.path(), upKelmu, upNotices, "http://127.0.0.1");
-    TForm_Main &main = open();
     main.setOtherWindows(&config, &about, &manage, &up);
     const struct
     {
