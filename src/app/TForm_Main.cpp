@@ -16,6 +16,7 @@
 #include "plugins/PluginHost.h"
 #include "scheduler/TaskEntry.h"
 #include "settings/IniStore.h"
+#include "settings/SkinEngine.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -30,6 +31,7 @@
 #include <QMenu>
 #include <QPainter>
 #include <QPushButton>
+#include <QShowEvent>
 #include <QSignalBlocker>
 #include <QSpinBox>
 #include <QStatusBar>
@@ -133,6 +135,18 @@ void TForm_Main::setOtherWindows(
     m_formAbout = about;
     m_formManage = manage;
     m_formUp = up;
+    if (config) {
+        // A chosen skin is applied at once and the main window comes to the front with it.
+        connect(config, &TForm_Config::skinChosen, this, [this] {
+            Skin_Load();
+            showWindow(this);
+        });
+        // The settings window's boxes and the quick-setting boxes edit the same keys.
+        connect(config, &TForm_Config::quickSettingsSaved, this, [this](bool ok, bool save) {
+            CB_ok->setChecked(ok);
+            CB_save->setChecked(save);
+        });
+    }
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -397,6 +411,24 @@ void TForm_Main::closeEvent(QCloseEvent *event)
         event->accept();
     else
         event->ignore();
+}
+
+void TForm_Main::showEvent(QShowEvent *event)
+{
+    FixedWindow::showEvent(event);
+    if (!event->spontaneous())
+        runAction([this] { FormShow(); });
+}
+
+void TForm_Main::FormShow()
+{
+    Skin_Load();
+}
+
+void TForm_Main::Skin_Load()
+{
+    if (m_program.configOpen())
+        applyStoredSkin(m_program.config(), m_program.folder());
 }
 
 bool TForm_Main::FormClose(CloseReason reason)

@@ -91,12 +91,18 @@ public:
     void wangzhanClick();
     void tuichuClick();
 
+    // The show step, each time the window becomes visible: applies the stored skin.
+    void FormShow();
+    // Applies the stored skin to every window of the program.
+    void Skin_Load();
+
 signals:
     // The close step is done: the program ends.
     void programEnded();
 
 protected:
     void closeEvent(QCloseEvent *event) override;
+    void showEvent(QShowEvent *event) override;
 
 private:
     void buildControls();

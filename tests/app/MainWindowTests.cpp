@@ -283,8 +283,11 @@ TEST_F(MainWindowTest, StatusBarHasThreePanelsAtTheBottom)
 
 TEST_F(MainWindowTest, OtherWindowsHaveTheirCaptionsAndFixedSizes)
 {
-    gui::TForm_Config config;
-    gui::TForm_About about;
+    IniStore store(folder.file("CFG.dll"));
+    gui::QtUserNotices boxes;
+    FakeKelmu kelmu;
+    gui::TForm_Config config(store, folder.path(), boxes);
+    gui::TForm_About about(kelmu, folder.path(), folder.file("lunortime"), boxes);
     gui::TForm_manage manage;
     gui::TForm_up up;
     const struct
@@ -922,8 +925,11 @@ TEST_F(MainWindowTest, ConfirmationSettingTakesEffectAtTheNextRun)
 
 TEST_F(MainWindowTest, ButtonsShowTheOtherWindowsWithoutBlockingTheMainWindow)
 {
-    gui::TForm_Config config;
-    gui::TForm_About about;
+    IniStore store(folder.file("CFG.dll"));
+    gui::QtUserNotices boxes;
+    FakeKelmu kelmu;
+    gui::TForm_Config config(store, folder.path(), boxes);
+    gui::TForm_About about(kelmu, folder.path(), folder.file("lunortime"), boxes);
     gui::TForm_manage manage;
     gui::TForm_up up;
     TForm_Main &main = open();

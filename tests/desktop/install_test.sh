@@ -38,6 +38,9 @@ for file in "$program_dir/lunortime" "$program_dir/libKelmu.so" "$launcher" "$me
     [ -f "$file" ] || fail "missing: ${file#"$prefix"/}"
 done
 [ -d "$program_dir/程序功能" ] || fail "no plug-in folder"
+for skin in default 海蓝 夜色 青竹; do
+    [ -f "$program_dir/skin/$skin.dll" ] || fail "missing skin: $skin.dll"
+done
 [ -x "$program_dir/lunortime" ] || fail "the program is not executable"
 for size in 16 22 24 32 48 64 128 256; do
     icon="$prefix/share/icons/hicolor/${size}x${size}/apps/lunortime.png"
