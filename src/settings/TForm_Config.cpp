@@ -67,7 +67,9 @@ QPushButton *button(QWidget *page, const char *name, const char *caption, QRect 
 
 QCheckBox *checkBox(QWidget *page, const char *name, const char *caption, QPoint at)
 {
-    return place(new QCheckBox(QString::fromUtf8(caption), page), name, { at, QSize(400, 17) });
+    auto *box = new QCheckBox(QString::fromUtf8(caption), page);
+    // As wide as its text: a click beside the text does not change the box.
+    return place(box, name, { at, QSize(box->sizeHint().width(), 17) });
 }
 
 // The name of the program's autostart entry and what the desktop shows of it.
@@ -97,6 +99,7 @@ TForm_Config::TForm_Config(
     for (const auto &entry : pages) {
         *entry.page = new QWidget(m_pages);
         (*entry.page)->setObjectName(QString::fromLatin1(entry.name));
+        (*entry.page)->setFixedSize(444, 260);
         m_pages->addWidget(*entry.page);
     }
     buildSkinPage(pifu);

@@ -13,13 +13,18 @@ namespace {
 std::string configHome()
 {
     const char *configHome = std::getenv("XDG_CONFIG_HOME");
+    const char *home = std::getenv("HOME");
+    const auto trimmed = [](std::string path) {
+        while (path.size() > 1 && path.back() == '/')
+            path.pop_back();
+        return path;
+    };
     // The base directory specification ignores a relative path.
     if (configHome && configHome[0] == '/')
-        return configHome;
-    const char *home = std::getenv("HOME");
-    if (!home || home[0] != '/')
-        return {};
-    return std::string(home) + "/.config";
+        return trimmed(configHome);
+    if (home && home[0] == '/')
+        return trimmed(home) + "/.config";
+    return {};
 }
 
 // A string value of a desktop entry: backslashes doubled, line breaks and tabs escaped.
