@@ -124,8 +124,17 @@ void TForm_About::FormCreate(KelmuFunctions &kelmu, const std::string &programFo
     for (const std::string &line : installedComponents(kelmu, programFolder, executable, loader))
         ListBox->addItem(fromGbk(line));
 
-    Label2->setText(QStringLiteral("版本  ") + fromGbk(kelmu.getFileVer(executable))
-        + QStringLiteral("\n一个按时执行各种操作的定时系统，操作由插件提供。\n已安装组件："));
+    // Three lines in the label's 41 pixels, close above the list.
+    const QStringList lines { QStringLiteral("版本  ") + fromGbk(kelmu.getFileVer(executable)),
+        QStringLiteral("一个按时执行各种操作的定时系统，操作由插件提供。"),
+        QStringLiteral("已安装组件：") };
+    QString html;
+    for (const QString &line : lines)
+        html += QStringLiteral("<p style=\"margin:0; line-height:13px; -qt-line-height-type:fixed; "
+                               "white-space:pre\">%1</p>")
+                    .arg(line.toHtmlEscaped());
+    Label2->setTextFormat(Qt::RichText);
+    Label2->setText(html);
     Label6->setText(QStringLiteral("本程序是免费软件，欢迎使用和传播。新的插件请用“插件更新”下载，"
                                    "\n不用的插件可在“插件管理”中删除。"));
     Label7->setText(

@@ -14,6 +14,7 @@
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QTest>
+#include <QTextDocument>
 
 #include <gtest/gtest.h>
 
@@ -116,10 +117,10 @@ TEST_F(AboutWindowTest, ListsTheProgramTheLibraryAndEveryModuleWithGetName)
 
     open();
     EXPECT_EQ(listed(),
-        QStringList({ QStringLiteral("主程序") + Gap + Version,
-            QStringLiteral("函数库") + Gap + Version,
-            QStringLiteral("Other operation") + Gap + QStringLiteral("2.3.4.5"),
-            QStringLiteral("记录器") + Gap + QStringLiteral("2.3.4.5") }));
+        QStringList(
+            { QStringLiteral("主程序") + Gap + Version, QStringLiteral("函数库") + Gap + Version,
+                QStringLiteral("Other operation") + Gap + QStringLiteral("2.3.4.5"),
+                QStringLiteral("记录器") + Gap + QStringLiteral("2.3.4.5") }));
     // Each module was loaded on its own and freed again, the one without GetName too.
     EXPECT_EQ(loader.loads, 3);
     EXPECT_EQ(loader.frees, 3);
@@ -181,7 +182,9 @@ TEST_F(AboutWindowTest, LabelsHoldTheVersionTheNoticesAndTheWarning)
 
     EXPECT_EQ(child<QLabel>(*about, "Label1")->text(), QStringLiteral("Lunor定时系统"));
     EXPECT_TRUE(child<QLabel>(*about, "Label1")->font().bold());
-    const QStringList version = child<QLabel>(*about, "Label2")->text().split(QLatin1Char('\n'));
+    QTextDocument label;
+    label.setHtml(child<QLabel>(*about, "Label2")->text());
+    const QStringList version = label.toPlainText().split(QLatin1Char('\n'));
     ASSERT_EQ(version.size(), 3);
     EXPECT_EQ(version[0], QStringLiteral("版本  ") + Version);
     EXPECT_FALSE(version[1].isEmpty());
