@@ -60,7 +60,7 @@ const QString RequestInterface = QStringLiteral("org.freedesktop.portal.Request"
 // answer within this time is taken as absent.
 constexpr int CallTimeoutMilliseconds = 3000;
 
-// The trigger in the form of the shortcuts specification: "CTRL+SHIFT+d".
+// The trigger as the portal writes shortcuts: "CTRL+SHIFT+d".
 QString triggerOf(unsigned modifiers, unsigned keyCode)
 {
     QStringList parts;

@@ -10,7 +10,7 @@ std::optional<std::string> userDataFolder()
 {
     std::filesystem::path base;
     const char *dataHome = std::getenv("XDG_DATA_HOME");
-    // The base directory specification ignores a relative path.
+    // The XDG base directory rules ignore a relative path.
     if (dataHome && dataHome[0] == '/') {
         base = dataHome;
     } else {
