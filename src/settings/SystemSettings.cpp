@@ -9,7 +9,8 @@ std::string hotKeyLetter(int index)
 {
     if (index < 0 || index >= HotKeyLetters)
         return {};
-    return std::string(1, static_cast<char>('A' + index));
+    const char letter[] = { static_cast<char>('A' + index), '\0' };
+    return letter;
 }
 
 namespace {

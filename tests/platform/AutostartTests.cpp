@@ -88,12 +88,12 @@ TEST(AutostartTest, ExecValueQuotesAndEscapesThePath)
     } cases[] = {
         { "/usr/lib/lunortime/lunortime", "/usr/lib/lunortime/lunortime" },
         { "/home/用户/定时/lunortime", "/home/用户/定时/lunortime" },
-        { "/home/a user/lunortime", "\"/home/a user/lunortime\"" },
-        { "/tmp/$HOME/`x`/lunortime", "\"/tmp/\\\\$HOME/\\\\`x\\\\`/lunortime\"" },
-        { "/tmp/say \"hi\"/lunortime", "\"/tmp/say \\\\\"hi\\\\\"/lunortime\"" },
-        { "/tmp/back\\slash/lunortime", "\"/tmp/back\\\\\\\\slash/lunortime\"" },
+        { "/home/a user/lunortime", R"("/home/a user/lunortime")" },
+        { "/tmp/$HOME/`x`/lunortime", R"("/tmp/\\$HOME/\\`x\\`/lunortime")" },
+        { R"(/tmp/say "hi"/lunortime)", R"("/tmp/say \\"hi\\"/lunortime")" },
+        { R"(/tmp/back\slash/lunortime)", R"("/tmp/back\\\\slash/lunortime")" },
         { "/tmp/100%/lunortime", "/tmp/100%%/lunortime" },
-        { "/tmp/a;b/lunortime", "\"/tmp/a;b/lunortime\"" },
+        { "/tmp/a;b/lunortime", R"("/tmp/a;b/lunortime")" },
     };
     for (const auto &entry : cases) {
         SCOPED_TRACE(entry.program);
