@@ -156,7 +156,10 @@ void TForm_About::FormShow()
 
 void TForm_About::setLinkColour(QLabel *link, const char *colour)
 {
-    link->setStyleSheet(QStringLiteral("color: %1;").arg(QLatin1String(colour)));
+    // Every move of the mouse reports here: only a change of colour polishes the label again.
+    const QString sheet = QStringLiteral("color: %1;").arg(QLatin1String(colour));
+    if (link->styleSheet() != sheet)
+        link->setStyleSheet(sheet);
 }
 
 void TForm_About::Label4MouseMove()
