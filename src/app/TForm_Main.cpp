@@ -9,12 +9,15 @@
 #include "scheduler/TaskListModel.h"
 #include "settings/TForm_About.h"
 #include "settings/TForm_Config.h"
+#include "settings/TrayIcon.h"
 #include "update/TForm_up.h"
 
 #include "common/SystemTexts.h"
 #include "platform/FileSystem.h"
+#include "platform/HotKey.h"
 #include "plugins/PluginHost.h"
 #include "scheduler/TaskEntry.h"
+#include "settings/HidingRules.h"
 #include "settings/IniStore.h"
 #include "settings/SkinEngine.h"
 
@@ -118,6 +121,12 @@ TForm_Main::TForm_Main(Program &program, QtUserNotices &notices, QWidget *parent
     Time->setObjectName(QStringLiteral("Time"));
     connect(Time, &SecondTimer::tick, this, [this] { runAction([this] { TimeTimer(); }); });
 
+    Icon = new TrayIcon(this);
+    connect(
+        Icon, &TrayIcon::showFormChosen, this, [this] { runAction([this] { ShowFormClick(); }); });
+    connect(Icon, &TrayIcon::doubleClicked, this,
+        [this] { runAction([this] { IconLButtonDblClick(); }); });
+
     FormCreate();
 }
 
@@ -136,10 +145,11 @@ void TForm_Main::setOtherWindows(
     m_formManage = manage;
     m_formUp = up;
     if (config) {
-        // A chosen skin is applied at once and the main window comes to the front with it.
+        // A chosen skin is applied at once and the main window comes to the front with it; the
+        // tray icon stays as it is.
         connect(config, &TForm_Config::skinChosen, this, [this] {
             Skin_Load();
-            showWindow(this);
+            bringToFront();
         });
         // The settings window's boxes and the quick-setting boxes edit the same keys.
         connect(config, &TForm_Config::quickSettingsSaved, this, [this](bool ok, bool save) {
@@ -322,6 +332,7 @@ void TForm_Main::connectHandlers()
     };
     on(tianjia, &QPushButton::clicked, &TForm_Main::tianjiaClick);
     on(shanchu, &QPushButton::clicked, &TForm_Main::shanchuClick);
+    on(yincang, &QPushButton::clicked, &TForm_Main::yincangClick);
     on(shezhi, &QPushButton::clicked, &TForm_Main::shezhiClick);
     on(chajian, &QPushButton::clicked, &TForm_Main::chajianClick);
     on(gengxin, &QPushButton::clicked, &TForm_Main::gengxinClick);
@@ -399,10 +410,32 @@ void TForm_Main::Form_Load()
 
     m_showAtStart = !config.readBool("config", "CB_hidewindow", false);
 
+    if (const std::optional<ShowWindowKey> key = startUpHotKey(config))
+        registerShowWindowKey(*key);
+    Icon->setShown(trayIconAtStart(config, m_showAtStart));
+
     resetDateAndTime();
 
     setQuickSetting(
         CB_SyncTime, config.readBool("config", "CB_time", false), &TForm_Main::CB_SyncTimeClick);
+}
+
+void TForm_Main::showEvent(QShowEvent *event)
+{
+    FixedWindow::showEvent(event);
+    // A spontaneous show event is the system giving back a window that was never hidden.
+    if (!event->spontaneous())
+        runAction([this] { FormShow(); });
+}
+
+void TForm_Main::FormShow()
+{
+    // It runs while the window is being shown, before it appears on the screen: a step that
+    // waits (the network) holds the window back for as long.
+    // 1. The skin.
+    Skin_Load();
+    // 2. The daily time synchronisation goes here, after the skin.
+    emit showStepDone();
 }
 
 void TForm_Main::closeEvent(QCloseEvent *event)
@@ -411,18 +444,6 @@ void TForm_Main::closeEvent(QCloseEvent *event)
         event->accept();
     else
         event->ignore();
-}
-
-void TForm_Main::showEvent(QShowEvent *event)
-{
-    FixedWindow::showEvent(event);
-    if (!event->spontaneous())
-        runAction([this] { FormShow(); });
-}
-
-void TForm_Main::FormShow()
-{
-    Skin_Load();
 }
 
 void TForm_Main::Skin_Load()
@@ -710,6 +731,53 @@ void TForm_Main::wangzhanClick()
 void TForm_Main::tuichuClick()
 {
     close();
+}
+
+// ---------------------------------------------------------------------------------------------
+// Hiding, the tray icon and the hot key
+
+void TForm_Main::yincangClick()
+{
+    hide();
+    // Without the settings (the close step is done) the stored default counts: an icon.
+    Icon->setShown(!m_program.configOpen() || trayIconWhenHidden(m_program.config()));
+}
+
+void TForm_Main::ShowFormClick()
+{
+    bringToFront();
+    Icon->setShown(false);
+}
+
+void TForm_Main::IconLButtonDblClick()
+{
+    ShowFormClick();
+}
+
+bool TForm_Main::WMHotKey(unsigned keyCode, unsigned modifiers)
+{
+    if (!m_program.configOpen() || !isShowWindowKey(m_program.config(), keyCode, modifiers))
+        return false;
+    // The tray icon stays as it is.
+    bringToFront();
+    return true;
+}
+
+void TForm_Main::registerShowWindowKey(const ShowWindowKey &key)
+{
+    m_hotKey = platform::createHotKey([this](unsigned keyCode, unsigned modifiers) {
+        runAction([this, keyCode, modifiers] { WMHotKey(keyCode, modifiers); });
+    });
+    m_hotKey->registerHotKey(key.modifiers, key.keyCode);
+}
+
+void TForm_Main::bringToFront()
+{
+    if (isMinimized())
+        showNormal();
+    show();
+    raise();
+    activateWindow();
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -6,6 +6,7 @@
 #include <QPointer>
 
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -24,7 +25,12 @@ class QTreeView;
 
 namespace lunor {
 class Program;
+struct ShowWindowKey;
 } // namespace lunor
+
+namespace lunor::platform {
+class HotKey;
+} // namespace lunor::platform
 
 namespace lunor::gui {
 
@@ -35,6 +41,7 @@ class TForm_About;
 class TForm_Config;
 class TForm_manage;
 class TForm_up;
+class TrayIcon;
 
 // The main window: task entry, the task list with its commands, the quick settings, the
 // buttons to the other windows and the status bar, and the one-second timer. The program's
@@ -91,14 +98,23 @@ public:
     void wangzhanClick();
     void tuichuClick();
 
-    // The show step, each time the window becomes visible: applies the stored skin.
-    void FormShow();
     // Applies the stored skin to every window of the program.
     void Skin_Load();
+
+    // Hiding and the ways back: the button "隐藏程序", the tray icon's menu entry "显示窗口"
+    // and double-click, and the show-window hot key. A second start of the program from this
+    // folder shows the window as "显示窗口" does.
+    void yincangClick();
+    void ShowFormClick();
+    void IconLButtonDblClick();
+    // True when the press was the show-window key (and the window is shown).
+    bool WMHotKey(unsigned keyCode, unsigned modifiers);
 
 signals:
     // The close step is done: the program ends.
     void programEnded();
+    // The show step has run.
+    void showStepDone();
 
 protected:
     void closeEvent(QCloseEvent *event) override;
@@ -112,6 +128,13 @@ private:
 
     void FormCreate();
     void Form_Load();
+    // The show step: runs each time the window becomes visible from hidden, the first showing
+    // included.
+    void FormShow();
+    // Step 9 of Form_Load: the hot key that shows the window. A refusal is not reported.
+    void registerShowWindowKey(const ShowWindowKey &key);
+    // Shows the window from hidden (its show step runs) and brings it to the front.
+    void bringToFront();
     // Step 11 of Form_Load and part of the reset after adding a task.
     void resetDateAndTime();
     // Sets a quick-setting box without its signal and runs its handler when the state
@@ -175,6 +198,9 @@ private:
     QStatusBar *StatusBar = nullptr;
     QLabel *m_statusPanels[3] = {};
     SecondTimer *Time = nullptr;
+    TrayIcon *Icon = nullptr;
+    // Registered at start-up when the tray icon is switched off; never unregistered.
+    std::unique_ptr<platform::HotKey> m_hotKey;
 };
 
 } // namespace lunor::gui

@@ -13,8 +13,11 @@
 #include "platform/Clock.h"
 #include "platform/FileSystem.h"
 #include "platform/Signals.h"
+#include "platform/SingleInstance.h"
 
 #include <QApplication>
+
+#include <cstdio>
 
 int main(int argc, char *argv[])
 {
@@ -27,6 +30,18 @@ int main(int argc, char *argv[])
     QApplication::setQuitOnLastWindowClosed(false);
     QApplication::setFont(lunor::gui::windowFont());
     QApplication::setWindowIcon(lunor::gui::applicationIcon());
+
+    // One program per folder: a second start shows the running program's window and ends,
+    // before it touches a file of the folder.
+    using lunor::platform::FolderClaim;
+    FolderClaim claim = lunor::platform::claimProgramFolder(lunor::platform::executableDirectory());
+    if (claim.result == FolderClaim::Result::Shown)
+        return 0;
+    if (claim.result == FolderClaim::Result::NoAnswer) {
+        std::fprintf(
+            stderr, "lunortime: the program already runs from this folder but does not answer\n");
+        return 1;
+    }
 
     lunor::LibraryKelmuFunctions kelmu;
     lunor::gui::QtUserNotices notices;
@@ -43,6 +58,10 @@ int main(int argc, char *argv[])
     formMain.setOtherWindows(&formConfig, &formAbout, &formManage, &formUp);
 
     lunor::gui::ProgramShutdown shutdown(formMain, terminationPipe);
+
+    claim.instance->onShowRequest([&formMain] { formMain.ShowFormClick(); });
+    QObject::connect(&formMain, &lunor::gui::TForm_Main::programEnded, &application,
+        [&claim] { claim.instance->release(); });
 
     if (formMain.showAtStart())
         formMain.show();

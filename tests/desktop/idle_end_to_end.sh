@@ -55,19 +55,11 @@ rm -rf "$folder"
 
 # ---------------------------------------------------------------------------------------------
 echo "== with GNOME's idle monitor reporting input, the idle row waits for the desktop"
-bus_out=$runtime_dir/bus-address
-dbus-daemon --session --nofork --print-address=1 > "$bus_out" &
-bus_pid=$!
-wait_for 10 test -s "$bus_out" || fail "no private bus"
-DBUS_SESSION_BUS_ADDRESS=$(head -n 1 "$bus_out")
-export DBUS_SESSION_BUS_ADDRESS
+start_private_bus "$runtime_dir"
 calls=$runtime_dir/calls.log
 idle=$runtime_dir/idle-ms
 echo 0 > "$idle"
-fake_out=$runtime_dir/fake.out
-/usr/bin/python3 "$fake_desktop" --log "$calls" --idle-file "$idle" mutter > "$fake_out" &
-fake_pid=$!
-wait_for 10 grep -q ready "$fake_out" || fail "the fake idle monitor did not start"
+start_fake_desktop "$fake_desktop" "$runtime_dir" --idle-file "$idle" mutter
 
 folder=$(make_folder 300)
 log=$folder/fixture-log.txt

@@ -18,7 +18,9 @@
 #include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QStackedWidget>
+#include <QSystemTrayIcon>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -567,6 +569,21 @@ TEST_F(SkinPageTest, ChoosingASkinAppliesItShowsTheMainWindowAndHidesTheSettings
     EXPECT_EQ(stored("config", "skin"), "default.dll");
     EXPECT_TRUE(qApp->styleSheet().isEmpty());
     EXPECT_TRUE(notices.notices.empty());
+}
+
+TEST_F(SkinPageTest, ChoosingASkinInAHiddenProgramShowsTheMainWindowAndKeepsTheTrayIcon)
+{
+    writeSkin("海蓝.dll", OceanSheet);
+    folder.writeConfig("[config]\nCB_hidewindow=1\n");
+    openShown();
+    auto *tray = child<QSystemTrayIcon>(program->window, "Icon");
+    ASSERT_TRUE(tray->isVisible());
+    QSignalSpy showSteps(&program->window, &gui::TForm_Main::showStepDone);
+    choose(QStringLiteral("海蓝.dll"));
+    EXPECT_TRUE(program->window.isVisible());
+    EXPECT_EQ(showSteps.size(), 1);
+    EXPECT_EQ(qApp->styleSheet(), QString::fromUtf8(OceanSheet));
+    EXPECT_TRUE(tray->isVisible());
 }
 
 TEST_F(SkinPageTest, RefusedStoreWriteKeepsTheWindowOpenAndTheLook)

@@ -46,3 +46,23 @@ stop() {
     done
     wait "$1"
 }
+
+# start_private_bus <folder>: a dbus-daemon of its own as the session bus, its address file in
+# the folder; sets $bus_pid and exports DBUS_SESSION_BUS_ADDRESS.
+start_private_bus() {
+    local out=$1/bus-address
+    dbus-daemon --session --nofork --print-address=1 > "$out" &
+    bus_pid=$!
+    wait_for 10 test -s "$out" || fail "no private bus"
+    DBUS_SESSION_BUS_ADDRESS=$(head -n 1 "$out")
+    export DBUS_SESSION_BUS_ADDRESS
+}
+
+# start_fake_desktop <fake_desktop.py> <folder> <arguments...>: the fake desktop services on
+# the session bus, their calls logged to <folder>/calls.log; sets $fake_pid.
+start_fake_desktop() {
+    local script=$1 out=$2/fake.out
+    /usr/bin/python3 "$script" --log "$2/calls.log" "${@:3}" > "$out" &
+    fake_pid=$!
+    wait_for 10 grep -q ready "$out" || fail "the fake desktop services did not start"
+}
