@@ -10,13 +10,15 @@ mapfile -t sources < <(git ls-files '*.c' '*.cpp' '*.h')
 clang-format --dry-run -Werror "${sources[@]}"
 
 echo "== clang-tidy"
-# The compile commands of the build without the GCC-only options clang does not know.
+# The compile commands of the build without the GCC-only options clang does not know (clang
+# has no code page 936 for string literals).
 mkdir -p build/lint
 python3 - build/compile_commands.json build/lint/compile_commands.json <<'PY'
 import json, sys
 commands = json.load(open(sys.argv[1]))
 for entry in commands:
-    entry["command"] = entry["command"].replace(" -fno-gnu-unique", "")
+    entry["command"] = entry["command"].replace(" -fno-gnu-unique", "").replace(
+        " -fexec-charset=GB18030", "")
 json.dump(commands, open(sys.argv[2], "w"))
 PY
 # Every translation unit of ours; generated ones (moc) are left out.

@@ -1,7 +1,10 @@
 #include "app/Program.h"
 
+#include "common/SystemTexts.h"
+#include "platform/TextCodec.h"
 #include "platform/UserFolders.h"
 #include "plugins/Catalogue.h"
+#include "plugins/UserNotices.h"
 #include "scheduler/TaskListFile.h"
 
 #include <cstdio>
@@ -26,9 +29,29 @@ DateTime Program::now()
     return DateTime::from(m_clock.now());
 }
 
+namespace {
+
+// Opens a store over a file of the program folder. Writes that a killed program left
+// unfinished are cleared away; when the file held something a write could not carry over,
+// the user learns where the copy of the old file is.
+std::unique_ptr<IniStore> openStore(
+    const std::string &path, UserNotices &notices, const char *whatHeldIt)
+{
+    auto store = std::make_unique<IniStore>(path);
+    store->removeStaleTemporaryFiles();
+    store->setCopyListener([&notices, whatHeldIt](const std::string &copyPath) {
+        notices.information(texts::noticeCaption(),
+            platform::utf8ToGbk(std::string(whatHeldIt)
+                + "中有本程序无法读取的内容。为免丢失，原来的文件已保存为：\n" + copyPath));
+    });
+    return store;
+}
+
+} // namespace
+
 void Program::openConfig()
 {
-    m_cfgIni = std::make_unique<IniStore>(m_folder + "CFG.dll");
+    m_cfgIni = openStore(m_folder + "CFG.dll", m_notices, "设置文件");
     m_pluginHost = std::make_unique<PluginHost>(*m_cfgIni, m_folder, m_notices, m_loader);
 }
 
@@ -39,13 +62,18 @@ void Program::rebuildCatalogue()
 
 void Program::openTaskListStore()
 {
-    m_missionIni = std::make_unique<IniStore>(m_folder + "mission.mss");
+    m_missionIni = openStore(m_folder + "mission.mss", m_notices, "任务列表文件");
 }
 
 void Program::loadTaskList()
 {
-    if (m_missionIni)
-        liebiao_load(m_tasks, *m_missionIni);
+    if (!m_missionIni || liebiao_load(m_tasks, *m_missionIni))
+        return;
+    // The copy of a file the rows do not wholly carry is kept now, while the user is there to
+    // be told; when it cannot be made, the save makes it or refuses to replace the file.
+    try {
+        m_missionIni->keepPendingCopy();
+    } catch (const StoreWriteError &) { }
 }
 
 IniStore &Program::config()
@@ -53,6 +81,13 @@ IniStore &Program::config()
     if (!m_cfgIni)
         throw std::logic_error("the configuration store is not open");
     return *m_cfgIni;
+}
+
+PluginHost &Program::pluginHost()
+{
+    if (!m_pluginHost)
+        throw std::logic_error("the plug-in host is not open");
+    return *m_pluginHost;
 }
 
 PluginHost *Program::plugins()

@@ -50,6 +50,9 @@ public:
     bool configOpen() const { return m_cfgIni != nullptr && !m_closed; }
     // The plug-in host, or nullptr before openConfig and after the close step.
     PluginHost *plugins();
+    // The plug-in host itself, for a window that lives as long as the program; only after
+    // openConfig.
+    PluginHost &pluginHost();
     std::vector<std::string> operationNames() const;
 
     // One pass at the tick's moment; nothing after the close step.

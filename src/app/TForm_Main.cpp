@@ -3,6 +3,7 @@
 #include "app/Program.h"
 
 #include "gui/GbkText.h"
+#include "gui/GridLineDelegate.h"
 #include "gui/QtUserNotices.h"
 #include "gui/SecondTimer.h"
 #include "plugins/TForm_manage.h"
@@ -32,14 +33,12 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QMenu>
-#include <QPainter>
 #include <QPushButton>
 #include <QShowEvent>
 #include <QSignalBlocker>
 #include <QSpinBox>
 #include <QStatusBar>
 #include <QStyle>
-#include <QStyledItemDelegate>
 #include <QTimeEdit>
 #include <QTreeView>
 #include <QUrl>
@@ -54,24 +53,6 @@ namespace lunor::gui {
 namespace {
 
 const char CaptionPrefix[] = "Lunor定时系统 v";
-
-// The list view shows grid lines between its cells, as a report view with grid lines does.
-class GridLineDelegate final : public QStyledItemDelegate
-{
-public:
-    using QStyledItemDelegate::QStyledItemDelegate;
-
-    void paint(QPainter *painter, const QStyleOptionViewItem &option,
-        const QModelIndex &index) const override
-    {
-        QStyledItemDelegate::paint(painter, option, index);
-        painter->save();
-        painter->setPen(option.palette.color(QPalette::Midlight).darker(115));
-        painter->drawLine(option.rect.topRight(), option.rect.bottomRight());
-        painter->drawLine(option.rect.bottomLeft(), option.rect.bottomRight());
-        painter->restore();
-    }
-};
 
 QGroupBox *makeGroup(QWidget *parent, const char *name, const QString &caption, QRect geometry)
 {

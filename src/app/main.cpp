@@ -53,7 +53,7 @@ int main(int argc, char *argv[])
     lunor::gui::TForm_Config formConfig(program.config(), program.folder(), notices);
     lunor::gui::TForm_About formAbout(
         kelmu, program.folder(), lunor::platform::executablePath(), notices);
-    lunor::gui::TForm_manage formManage;
+    lunor::gui::TForm_manage formManage(program.pluginHost());
     lunor::gui::TForm_up formUp;
     formMain.setOtherWindows(&formConfig, &formAbout, &formManage, &formUp);
 

@@ -17,6 +17,10 @@ namespace fs = std::filesystem;
 // against the end of the file, and the few blocks read in one piece (a note section, a
 // version resource) are limited so that a wild size cannot allocate gigabytes.
 constexpr std::uint64_t MaxBlock = 1 << 20;
+// And the work for one file is bounded as a whole: a crafted file can point thousands of
+// section headers at the same megabyte. A real file needs a tiny part of this.
+constexpr std::uint64_t MaxBytesPerFile = 16 << 20;
+constexpr std::uint64_t MaxReadsPerFile = 1 << 18;
 
 class FileReader
 {
@@ -46,6 +50,10 @@ public:
     {
         if (!m_open || offset > m_size || count > m_size - offset || count > MaxBlock)
             return std::nullopt;
+        if (count > MaxBytesPerFile - m_bytesRead || m_reads == MaxReadsPerFile)
+            return std::nullopt;
+        m_bytesRead += count;
+        ++m_reads;
         std::string bytes(count, '\0');
         m_stream.clear();
         m_stream.seekg(static_cast<std::streamoff>(offset));
@@ -58,6 +66,8 @@ public:
 private:
     std::ifstream m_stream;
     std::uint64_t m_size = 0;
+    std::uint64_t m_bytesRead = 0;
+    std::uint64_t m_reads = 0;
     bool m_open = false;
 };
 

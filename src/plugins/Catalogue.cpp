@@ -6,7 +6,9 @@
 #include "plugins/LunorPlugin.h"
 #include "settings/IniStore.h"
 
+#include <algorithm>
 #include <utility>
+#include <vector>
 
 namespace lunor {
 namespace {
@@ -16,25 +18,38 @@ bool isBlank(char c)
     return c == ' ' || c == '\t';
 }
 
+// The longest display name the catalogue takes: the longest text the store reads back. The
+// operations list is read through a buffer of IniStore::NameListBytes; one huge name would
+// push every other operation out of it.
+constexpr std::size_t MaxDisplayNameBytes = IniStore::MaxValueBytes;
+
+bool hasControlCharacter(const std::string &text)
+{
+    return std::any_of(text.begin(), text.end(),
+        [](char c) { return static_cast<unsigned char>(c) < 0x20 || c == '\x7f'; });
+}
+
 // Whether a display name can be a key of the catalogue. The store trims blanks around names
 // and reads a line starting with '[' as a section and one starting with ';' as a comment. An
 // empty name would be found by the lookup of an empty selection. A line break would write
 // foreign lines into the settings file, and '=' would end the key early so that the entry
 // read back under another name and file. Such modules are skipped like modules without
-// GetName.
+// GetName, and so are names too long for the list of operations.
 bool usableDisplayName(const std::string &name)
 {
     const auto first = name.find_first_not_of(" \t");
-    if (first == std::string::npos || name[first] == '[' || name[first] == ';')
+    if (first == std::string::npos || name[first] == '[' || name[first] == ';'
+        || name.size() > MaxDisplayNameBytes)
         return false;
     return name.find_first_of("\r\n=") == std::string::npos;
 }
 
 // Whether a module file name reads back from the store as written: values are trimmed of
-// blanks (the pattern "*.dll" already keeps them off the end).
+// blanks (the pattern "*.dll" already keeps them off the end), and a line break or another
+// control character would end or bend the line it is written on.
 bool usableFileName(const std::string &name)
 {
-    return !name.empty() && !isBlank(name.front());
+    return !name.empty() && !isBlank(name.front()) && !hasControlCharacter(name);
 }
 
 } // namespace
@@ -43,10 +58,9 @@ void GetUpDate(IniStore &config, const std::string &pluginFolder, platform::Modu
 {
     const std::string folder
         = pluginFolder.empty() || pluginFolder.back() == '/' ? pluginFolder : pluginFolder + '/';
-    const std::vector<std::string> oldKeys = config.readSection("Package");
-    for (std::size_t index = oldKeys.size(); index-- > 0;)
-        config.deleteKey("package", oldKeys[index]);
-
+    // The entries are gathered first and the section is rebuilt in one write: the old entries
+    // go, every one of them, then the new ones follow in listing order.
+    std::vector<std::pair<std::string, std::string>> entries;
     for (const std::string &fileName : platform::listDirectory(folder, "*.dll")) {
         // The catalogue keeps file names in code page 936; a name that has no such spelling,
         // or that the store would not give back as written, could not be found again.
@@ -61,8 +75,13 @@ void GetUpDate(IniStore &config, const std::string &pluginFolder, platform::Modu
         const std::string displayName = copyModuleText(getName());
         if (!usableDisplayName(displayName))
             continue;
-        config.writeString("Package", displayName, platform::utf8ToGbk(fileName));
+        entries.emplace_back(displayName, platform::utf8ToGbk(fileName));
     }
+    config.change([&entries](IniDocument &document) {
+        document.removeKeys("package");
+        for (const auto &[displayName, fileName] : entries)
+            document.setValue("Package", displayName, fileName);
+    });
 }
 
 std::vector<std::string> catalogueNames(const IniStore &config)

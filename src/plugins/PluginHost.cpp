@@ -88,6 +88,16 @@ std::string PluginHost::pluginFolder() const
     return m_programFolder + "程序功能/";
 }
 
+std::vector<InstalledPlugin> PluginHost::listInstalled()
+{
+    return listInstalledPlugins(pluginFolder(), m_loader);
+}
+
+bool PluginHost::deleteInstalled(const std::string &fileName)
+{
+    return deleteInstalledPlugin(pluginFolder(), fileName);
+}
+
 std::string PluginHost::handOffFile() const
 {
     return m_programFolder + "Temp.txt";

@@ -1,9 +1,11 @@
 #pragma once
 
 #include "platform/ModuleLoader.h"
+#include "plugins/InstalledPlugins.h"
 
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace lunor {
 
@@ -31,6 +33,11 @@ public:
 
     // Shows the operation's help text.
     void showHelp(const std::string &operationName);
+
+    // The entries of the plug-in folder with their names and help texts, for the plug-in
+    // manager; and the deletion of one of them (false when it could not be deleted).
+    std::vector<InstalledPlugin> listInstalled();
+    bool deleteInstalled(const std::string &fileName);
 
     // The plug-in folder, with a trailing '/'.
     std::string pluginFolder() const;

@@ -1,11 +1,132 @@
 #include "plugins/TForm_manage.h"
 
-namespace lunor::gui {
+#include "gui/GbkText.h"
+#include "gui/GridLineDelegate.h"
+#include "plugins/PluginHost.h"
 
-TForm_manage::TForm_manage(QWidget *parent)
+#include <QCheckBox>
+#include <QHeaderView>
+#include <QPushButton>
+#include <QShowEvent>
+#include <QTreeWidget>
+
+namespace lunor::gui {
+namespace {
+
+enum Column { SerialColumn, FileColumn, NameColumn, HelpColumn };
+
+// The file name exactly as the listing gave it, for the deletion; the cell shows it as text.
+constexpr int FileNameRole = Qt::UserRole;
+
+QPushButton *makeButton(QWidget *parent, const char *name, const QString &caption, QRect geometry)
+{
+    auto *button = new QPushButton(caption, parent);
+    button->setObjectName(QString::fromLatin1(name));
+    button->setGeometry(geometry);
+    return button;
+}
+
+} // namespace
+
+TForm_manage::TForm_manage(PluginHost &plugins, QWidget *parent)
     : FixedWindow(QStringLiteral("插件管理"), QSize(499, 294), parent)
+    , m_plugins(plugins)
 {
     setObjectName(QStringLiteral("Form_manage"));
+
+    liebiao = new QTreeWidget(this);
+    liebiao->setObjectName(QStringLiteral("liebiao"));
+    liebiao->setGeometry(8, 8, 483, 244);
+    liebiao->setColumnCount(4);
+    liebiao->setHeaderLabels({ QStringLiteral("序号"), QStringLiteral("文件名"),
+        QStringLiteral("插件名称"), QStringLiteral("插件说明") });
+    liebiao->setItemDelegate(new GridLineDelegate(liebiao));
+    liebiao->setRootIsDecorated(false);
+    liebiao->setAllColumnsShowFocus(true);
+    liebiao->setSelectionBehavior(QAbstractItemView::SelectRows);
+    liebiao->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    liebiao->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    QHeaderView *header = liebiao->header();
+    header->setSectionsMovable(true);
+    header->setStretchLastSection(false);
+    header->resizeSection(SerialColumn, 70);
+    header->resizeSection(FileColumn, 110);
+
+    CB_all = new QCheckBox(QStringLiteral("全选/全不选"), this);
+    CB_all->setObjectName(QStringLiteral("CB_all"));
+    CB_all->setGeometry(10, 262, 150, 22);
+    del = makeButton(this, "del", QStringLiteral("删除"), QRect(241, 260, 80, 25));
+    ok = makeButton(this, "ok", QStringLiteral("确定"), QRect(326, 260, 80, 25));
+    cancel = makeButton(this, "cancel", QStringLiteral("取消"), QRect(411, 260, 80, 25));
+
+    connect(CB_all, &QCheckBox::clicked, this, [this] { CB_allClick(); });
+    connect(del, &QPushButton::clicked, this, [this] { delClick(); });
+    connect(ok, &QPushButton::clicked, this, [this] { okClick(); });
+    connect(cancel, &QPushButton::clicked, this, [this] { cancelClick(); });
+}
+
+void TForm_manage::showEvent(QShowEvent *event)
+{
+    // Shown by the program, not restored by the window system: the list is built afresh.
+    if (!event->spontaneous())
+        FormShow();
+    FixedWindow::showEvent(event);
+}
+
+void TForm_manage::FormShow()
+{
+    liebiao->clear();
+    for (const InstalledPlugin &plugin : m_plugins.listInstalled()) {
+        auto *row = new QTreeWidgetItem(liebiao);
+        row->setText(SerialColumn, QString::number(liebiao->topLevelItemCount()));
+        row->setText(FileColumn, QString::fromUtf8(plugin.fileName));
+        row->setData(FileColumn, FileNameRole, QByteArray::fromStdString(plugin.fileName));
+        row->setFlags(row->flags() | Qt::ItemIsUserCheckable);
+        row->setCheckState(SerialColumn, Qt::Unchecked);
+        if (plugin.loaded) {
+            row->setText(NameColumn, fromGbk(plugin.displayName));
+            row->setText(HelpColumn, fromGbk(plugin.help));
+        }
+    }
+    liebiao->resizeColumnToContents(NameColumn);
+    liebiao->resizeColumnToContents(HelpColumn);
+}
+
+void TForm_manage::CB_allClick()
+{
+    const Qt::CheckState state = CB_all->isChecked() ? Qt::Checked : Qt::Unchecked;
+    for (int index = 0; index < liebiao->topLevelItemCount(); ++index)
+        liebiao->topLevelItem(index)->setCheckState(SerialColumn, state);
+}
+
+void TForm_manage::delClick()
+{
+    for (int index = liebiao->topLevelItemCount(); index-- > 0;) {
+        QTreeWidgetItem *row = liebiao->topLevelItem(index);
+        if (row->checkState(SerialColumn) != Qt::Checked)
+            continue;
+        // A file that cannot be deleted leaves the list all the same; it returns at the next
+        // showing.
+        m_plugins.deleteInstalled(row->data(FileColumn, FileNameRole).toByteArray().toStdString());
+        delete row;
+    }
+    renumber();
+}
+
+void TForm_manage::renumber()
+{
+    for (int index = 0; index < liebiao->topLevelItemCount(); ++index)
+        liebiao->topLevelItem(index)->setText(SerialColumn, QString::number(index + 1));
+}
+
+void TForm_manage::okClick()
+{
+    cancelClick();
+}
+
+void TForm_manage::cancelClick()
+{
+    close();
 }
 
 } // namespace lunor::gui

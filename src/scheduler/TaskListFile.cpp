@@ -51,6 +51,28 @@ std::string protectedValue(const std::string &text)
     return text;
 }
 
+// Whether a section holds nothing but the row's keys, each once, and no zero byte (which the
+// save would end the text at).
+bool rowKeepsEverything(const IniDocument::Section &section)
+{
+    if (section.name.find('\0') != std::string::npos)
+        return false;
+    bool seen[TaskFieldCount + 1] = {};
+    for (const auto &[key, value] : section.entries) {
+        int slot = -1;
+        for (int field = 0; field < TaskFieldCount; ++field) {
+            if (key == FieldKeys[field])
+                slot = field;
+        }
+        if (equalNamesIgnoringCase(key, "bool"))
+            slot = TaskFieldCount;
+        if (slot < 0 || seen[slot] || value.find('\0') != std::string::npos)
+            return false;
+        seen[slot] = true;
+    }
+    return true;
+}
+
 } // namespace
 
 void liebiao_save(const TaskList &tasks, IniStore &missionIni)
@@ -74,11 +96,14 @@ void liebiao_save(const TaskList &tasks, IniStore &missionIni)
     missionIni.writeDocument(document);
 }
 
-void liebiao_load(TaskList &tasks, const IniStore &missionIni)
+bool liebiao_load(TaskList &tasks, IniStore &missionIni)
 {
     const IniDocument document = missionIni.readDocument();
+    bool complete = !missionIni.lastReadFailed() && !document.decodedWithLoss()
+        && !document.hasLinesOutsideEntries();
     std::vector<TaskRow> rows;
     for (const IniDocument::Section &section : document.sections()) {
+        complete = complete && rowKeepsEverything(section);
         TaskRow row;
         row.SerialNo = section.name;
         for (int field = 0; field < TaskFieldCount; ++field) {
@@ -94,6 +119,9 @@ void liebiao_load(TaskList &tasks, const IniStore &missionIni)
         rows.push_back(std::move(row));
     }
     tasks.append(std::move(rows));
+    if (!complete)
+        missionIni.keepCopyBeforeNextChange();
+    return complete;
 }
 
 } // namespace lunor

@@ -18,6 +18,10 @@ class IniStore;
 void liebiao_save(const TaskList &tasks, IniStore &missionIni);
 
 // Appends one row per section of the file, in file order; a missing file adds nothing.
-void liebiao_load(TaskList &tasks, const IniStore &missionIni);
+// When the file holds anything the rows do not carry (a line outside the rows' keys, a key
+// twice, characters lost in decoding) or cannot be read at all, the store is told to keep a
+// copy before the file is next replaced, so that the save never replaces it by less.
+// Returns whether everything in the file became rows.
+bool liebiao_load(TaskList &tasks, IniStore &missionIni);
 
 } // namespace lunor

@@ -2,7 +2,9 @@
 
 #include "platform/FileSystem.h"
 #include "platform/Locale.h"
+#include "platform/TextCodec.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cstdint>
 #include <filesystem>
@@ -314,37 +316,200 @@ bool equalNamesIgnoringCase(std::string_view a, std::string_view b)
 
 // ---- IniDocument ----
 
+namespace {
+
+// The name of a "[name]" line, or nothing when the line is no section header.
+std::optional<std::string_view> headerName(std::string_view raw)
+{
+    const std::string_view content = trimmed(raw);
+    if (content.empty() || content.front() != '[')
+        return std::nullopt;
+    const auto closing = content.rfind(']');
+    if (closing == std::string_view::npos)
+        return std::nullopt;
+    return trimmed(content.substr(1, closing - 1));
+}
+
+// The key of a "key=value" line, trimmed.
+std::string_view entryName(std::string_view raw)
+{
+    return trimmed(raw.substr(0, raw.find('=')));
+}
+
+// The raw value after the first '=' of an entry line.
+std::string_view entryValue(std::string_view raw)
+{
+    return raw.substr(raw.find('=') + 1);
+}
+
+bool isEntryLine(std::string_view raw)
+{
+    const std::string_view content = trimmed(raw);
+    return !content.empty() && content.front() != ';' && content.find('=') != std::string::npos;
+}
+
+bool isBlankText(std::string_view text)
+{
+    return text.find_first_not_of(" \t\r\n") == std::string_view::npos;
+}
+
+void appendUtf8(std::string &out, std::uint32_t code)
+{
+    if (code < 0x80) {
+        out += static_cast<char>(code);
+    } else if (code < 0x800) {
+        out += static_cast<char>(0xC0 | (code >> 6));
+        out += static_cast<char>(0x80 | (code & 0x3F));
+    } else if (code < 0x10000) {
+        out += static_cast<char>(0xE0 | (code >> 12));
+        out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (code & 0x3F));
+    } else {
+        out += static_cast<char>(0xF0 | (code >> 18));
+        out += static_cast<char>(0x80 | ((code >> 12) & 0x3F));
+        out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (code & 0x3F));
+    }
+}
+
+// UTF-16 in the given byte order as UTF-8; `lossy` when a byte is left over or a surrogate
+// has no partner (each such place becomes U+FFFD).
+std::string utf16ToUtf8(std::string_view bytes, bool bigEndian, bool &lossy)
+{
+    std::string out;
+    out.reserve(bytes.size());
+    const auto unit = [&](std::size_t at) {
+        const auto first = static_cast<unsigned char>(bytes[at]);
+        const auto second = static_cast<unsigned char>(bytes[at + 1]);
+        return static_cast<std::uint32_t>(
+            bigEndian ? (first << 8 | second) : (second << 8 | first));
+    };
+    const std::size_t units = bytes.size() / 2;
+    lossy = lossy || bytes.size() % 2 != 0;
+    for (std::size_t i = 0; i < units; ++i) {
+        std::uint32_t code = unit(i * 2);
+        if (code >= 0xD800 && code <= 0xDBFF && i + 1 < units) {
+            const std::uint32_t low = unit((i + 1) * 2);
+            if (low >= 0xDC00 && low <= 0xDFFF) {
+                code = 0x10000 + ((code - 0xD800) << 10) + (low - 0xDC00);
+                ++i;
+            }
+        }
+        if (code >= 0xD800 && code <= 0xDFFF) {
+            lossy = true;
+            code = 0xFFFD;
+        }
+        appendUtf8(out, code);
+    }
+    return out;
+}
+
+// Whether the bytes are well-formed UTF-8.
+bool validUtf8(std::string_view text)
+{
+    std::size_t i = 0;
+    while (i < text.size()) {
+        const auto lead = static_cast<unsigned char>(text[i]);
+        std::size_t length = 0;
+        std::uint32_t code = 0;
+        if (lead < 0x80) {
+            ++i;
+            continue;
+        }
+        if (lead >= 0xC2 && lead <= 0xDF) {
+            length = 2;
+            code = lead & 0x1Fu;
+        } else if (lead >= 0xE0 && lead <= 0xEF) {
+            length = 3;
+            code = lead & 0x0Fu;
+        } else if (lead >= 0xF0 && lead <= 0xF4) {
+            length = 4;
+            code = lead & 0x07u;
+        } else {
+            return false;
+        }
+        if (text.size() - i < length)
+            return false;
+        for (std::size_t k = 1; k < length; ++k) {
+            const auto next = static_cast<unsigned char>(text[i + k]);
+            if ((next & 0xC0) != 0x80)
+                return false;
+            code = code << 6 | (next & 0x3Fu);
+        }
+        static constexpr std::uint32_t smallest[] = { 0, 0, 0x80, 0x800, 0x10000 };
+        if (code < smallest[length] || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF))
+            return false;
+        i += length;
+    }
+    return true;
+}
+
+// UTF-8 as code page 936; `lossy` when a character has no spelling there.
+std::string utf8IntoGbk(std::string_view utf8, bool &lossy)
+{
+    if (!platform::representableInGbk(utf8))
+        lossy = true;
+    return platform::utf8ToGbk(utf8);
+}
+
+// The file's bytes as code page 936 text, after its byte-order mark if it has one.
+std::string decodeFile(std::string_view bytes, bool &lossy)
+{
+    constexpr std::string_view utf8Mark = "\xEF\xBB\xBF";
+    constexpr std::string_view utf16LittleMark = "\xFF\xFE";
+    constexpr std::string_view utf16BigMark = "\xFE\xFF";
+    if (bytes.substr(0, 3) == utf8Mark) {
+        bytes.remove_prefix(3);
+        // Text that is no UTF-8 after all stays the bytes it is.
+        return validUtf8(bytes) ? utf8IntoGbk(bytes, lossy) : std::string(bytes);
+    }
+    if (bytes.substr(0, 2) == utf16LittleMark || bytes.substr(0, 2) == utf16BigMark) {
+        const bool bigEndian = bytes.substr(0, 2) == utf16BigMark;
+        const std::string utf8 = utf16ToUtf8(bytes.substr(2), bigEndian, lossy);
+        return utf8IntoGbk(utf8, lossy);
+    }
+    return std::string(bytes);
+}
+
+} // namespace
+
+void IniDocument::appendLine(Line::Kind kind, std::string_view text)
+{
+    // Runs of lines that are neither headers nor entries share one Line.
+    if (kind == Line::Kind::Other && !m_lines.empty() && m_lines.back().kind == Line::Kind::Other) {
+        m_lines.back().text += "\r\n";
+        m_lines.back().text += text;
+        return;
+    }
+    m_lines.push_back(Line { kind, std::string(text) });
+}
+
 IniDocument IniDocument::parse(std::string_view bytes)
 {
     IniDocument document;
-    document.m_lines.reserve(bytes.size() / 16 + 1);
+    const std::string text = decodeFile(bytes, document.m_decodedWithLoss);
+    const std::string_view all = text;
     std::size_t start = 0;
-    while (start < bytes.size()) {
-        std::size_t end = bytes.find('\n', start);
-        const std::size_t next = end == std::string_view::npos ? bytes.size() : end + 1;
-        if (end == std::string_view::npos)
-            end = bytes.size();
-        std::string_view raw = bytes.substr(start, end - start);
-        if (!raw.empty() && raw.back() == '\r')
-            raw.remove_suffix(1);
-        start = next;
-
-        Line line;
-        line.text = std::string(raw);
-        const std::string_view content = trimmed(raw);
-        const auto closing = content.rfind(']');
-        if (!content.empty() && content.front() == '[' && closing != std::string_view::npos) {
-            line.kind = Line::Kind::Section;
-            line.name = std::string(trimmed(content.substr(1, closing - 1)));
-        } else if (!content.empty() && content.front() != ';') {
-            const auto equals = content.find('=');
-            if (equals != std::string_view::npos) {
-                line.kind = Line::Kind::Entry;
-                line.name = std::string(trimmed(content.substr(0, equals)));
-                line.value = std::string(raw.substr(raw.find('=') + 1));
-            }
+    while (start < all.size()) {
+        std::size_t end = all.find_first_of("\r\n", start);
+        std::size_t next = all.size();
+        if (end == std::string_view::npos) {
+            end = all.size();
+        } else if (all[end] == '\n') {
+            next = end + 1;
+        } else {
+            // CRs followed by a LF end the line together with it; a lone CR ends it alone.
+            std::size_t after = end;
+            while (after < all.size() && all[after] == '\r')
+                ++after;
+            next = after < all.size() && all[after] == '\n' ? after + 1 : end + 1;
         }
-        document.m_lines.push_back(std::move(line));
+        const std::string_view raw = all.substr(start, end - start);
+        start = next;
+        const Line::Kind kind = headerName(raw) ? Line::Kind::Section
+            : isEntryLine(raw)                  ? Line::Kind::Entry
+                                                : Line::Kind::Other;
+        document.appendLine(kind, raw);
     }
     return document;
 }
@@ -353,25 +518,26 @@ std::string IniDocument::serialize() const
 {
     std::size_t size = 0;
     for (const Line &line : m_lines)
-        size += line.text.size() + line.name.size() + line.value.size() + 4;
+        size += line.text.size() + 2;
     std::string out;
     out.reserve(size);
     for (const Line &line : m_lines) {
-        // Lines that a change made have no raw text and are written in the standard layout.
-        if (!line.text.empty() || line.kind == Line::Kind::Other) {
-            out += line.text;
-        } else if (line.kind == Line::Kind::Section) {
-            out += '[';
-            out += line.name;
-            out += ']';
-        } else {
-            out += line.name;
-            out += '=';
-            out += line.value;
-        }
+        out += line.text;
         out += "\r\n";
     }
     return out;
+}
+
+bool IniDocument::hasLinesOutsideEntries() const
+{
+    bool inSection = false;
+    for (const Line &line : m_lines) {
+        if (line.kind == Line::Kind::Section)
+            inSection = true;
+        else if (line.kind == Line::Kind::Entry ? !inSection : !isBlankText(line.text))
+            return true;
+    }
+    return false;
 }
 
 std::optional<std::size_t> IniDocument::findSection(std::string_view section) const
@@ -379,7 +545,8 @@ std::optional<std::size_t> IniDocument::findSection(std::string_view section) co
     const std::string_view wanted = normalizedName(section);
     for (std::size_t i = 0; i < m_lines.size(); ++i) {
         const Line &line = m_lines[i];
-        if (line.kind == Line::Kind::Section && equalNamesIgnoringCase(line.name, wanted))
+        if (line.kind == Line::Kind::Section
+            && equalNamesIgnoringCase(*headerName(line.text), wanted))
             return i;
     }
     return std::nullopt;
@@ -402,8 +569,8 @@ std::optional<std::string> IniDocument::value(std::string_view section, std::str
     const std::size_t end = sectionEnd(*header);
     for (std::size_t i = *header + 1; i < end; ++i) {
         const Line &line = m_lines[i];
-        if (line.kind == Line::Kind::Entry && equalNamesIgnoringCase(line.name, wanted))
-            return unquoted(line.value);
+        if (line.kind == Line::Kind::Entry && equalNamesIgnoringCase(entryName(line.text), wanted))
+            return unquoted(entryValue(line.text));
     }
     return std::nullopt;
 }
@@ -411,17 +578,13 @@ std::optional<std::string> IniDocument::value(std::string_view section, std::str
 void IniDocument::setValue(std::string_view section, std::string_view key, std::string_view value)
 {
     const std::string_view keyName = normalizedName(key);
-    Line entry;
-    entry.kind = Line::Kind::Entry;
-    entry.name = std::string(keyName);
-    entry.value = std::string(singleLine(value));
+    const std::string_view valueText = singleLine(value);
+    Line entry { Line::Kind::Entry, std::string(keyName) + '=' + std::string(valueText) };
 
     const auto header = findSection(section);
     if (!header) {
-        Line sectionLine;
-        sectionLine.kind = Line::Kind::Section;
-        sectionLine.name = std::string(normalizedName(section));
-        m_lines.push_back(std::move(sectionLine));
+        m_lines.push_back(
+            Line { Line::Kind::Section, '[' + std::string(normalizedName(section)) + ']' });
         m_lines.push_back(std::move(entry));
         return;
     }
@@ -431,10 +594,10 @@ void IniDocument::setValue(std::string_view section, std::string_view key, std::
         Line &line = m_lines[i];
         if (line.kind != Line::Kind::Entry)
             continue;
-        if (equalNamesIgnoringCase(line.name, keyName)) {
+        const std::string_view name = entryName(line.text);
+        if (equalNamesIgnoringCase(name, keyName)) {
             // Rewritten in place; the name keeps the spelling the file has.
-            line.value = std::move(entry.value);
-            line.text.clear();
+            line.text = std::string(name) + '=' + std::string(valueText);
             return;
         }
         insertAt = i + 1;
@@ -451,7 +614,8 @@ bool IniDocument::removeKey(std::string_view section, std::string_view key)
     const std::size_t end = sectionEnd(*header);
     for (std::size_t i = *header + 1; i < end; ++i) {
         const Line &line = m_lines[i];
-        if (line.kind == Line::Kind::Entry && equalNamesIgnoringCase(line.name, wanted)) {
+        if (line.kind == Line::Kind::Entry
+            && equalNamesIgnoringCase(entryName(line.text), wanted)) {
             m_lines.erase(m_lines.begin() + static_cast<std::ptrdiff_t>(i));
             return true;
         }
@@ -459,12 +623,27 @@ bool IniDocument::removeKey(std::string_view section, std::string_view key)
     return false;
 }
 
+bool IniDocument::removeKeys(std::string_view section)
+{
+    const auto header = findSection(section);
+    if (!header)
+        return false;
+    const auto first = m_lines.begin() + static_cast<std::ptrdiff_t>(*header + 1);
+    const auto last = m_lines.begin() + static_cast<std::ptrdiff_t>(sectionEnd(*header));
+    const auto kept = std::remove_if(
+        first, last, [](const Line &line) { return line.kind == Line::Kind::Entry; });
+    if (kept == last)
+        return false;
+    m_lines.erase(kept, last);
+    return true;
+}
+
 std::vector<std::string> IniDocument::sectionNames() const
 {
     std::vector<std::string> names;
     for (const Line &line : m_lines) {
         if (line.kind == Line::Kind::Section)
-            names.push_back(line.name);
+            names.emplace_back(*headerName(line.text));
     }
     return names;
 }
@@ -478,7 +657,7 @@ std::vector<std::string> IniDocument::keyNames(std::string_view section) const
     const std::size_t end = sectionEnd(*header);
     for (std::size_t i = *header + 1; i < end; ++i) {
         if (m_lines[i].kind == Line::Kind::Entry)
-            names.push_back(m_lines[i].name);
+            names.emplace_back(entryName(m_lines[i].text));
     }
     return names;
 }
@@ -486,16 +665,11 @@ std::vector<std::string> IniDocument::keyNames(std::string_view section) const
 void IniDocument::appendSection(
     std::string_view section, const std::vector<std::pair<std::string, std::string>> &entries)
 {
-    Line header;
-    header.kind = Line::Kind::Section;
-    header.name = std::string(normalizedName(section));
-    m_lines.push_back(std::move(header));
+    m_lines.push_back(
+        Line { Line::Kind::Section, '[' + std::string(normalizedName(section)) + ']' });
     for (const auto &[key, value] : entries) {
-        Line entry;
-        entry.kind = Line::Kind::Entry;
-        entry.name = std::string(normalizedName(key));
-        entry.value = std::string(singleLine(value));
-        m_lines.push_back(std::move(entry));
+        m_lines.push_back(Line { Line::Kind::Entry,
+            std::string(normalizedName(key)) + '=' + std::string(singleLine(value)) });
     }
 }
 
@@ -504,30 +678,21 @@ std::vector<IniDocument::Section> IniDocument::sections() const
     std::vector<Section> result;
     for (const Line &line : m_lines) {
         if (line.kind == Line::Kind::Section)
-            result.push_back(Section { line.name, {} });
+            result.push_back(Section { std::string(*headerName(line.text)), {} });
         else if (line.kind == Line::Kind::Entry && !result.empty())
-            result.back().entries.emplace_back(line.name, unquoted(line.value));
+            result.back().entries.emplace_back(
+                std::string(entryName(line.text)), unquoted(entryValue(line.text)));
     }
     return result;
 }
 
 // ---- IniStore ----
 
-namespace {
-
-// The file as a write finds it. A file that exists but cannot be read would lose everything
-// but the one change, so the write is refused instead.
-IniDocument readForChange(const std::string &path)
+struct IniStore::Cache
 {
-    const std::optional<std::string> bytes = platform::readFile(path);
-    if (bytes)
-        return IniDocument::parse(*bytes);
-    if (platform::fileExists(path))
-        throw StoreWriteError(fullPath(path));
-    return {};
-}
-
-} // namespace
+    platform::FileStamp stamp;
+    std::shared_ptr<const IniDocument> document;
+};
 
 IniStore::IniStore(std::string path)
     : m_path(std::move(path))
@@ -544,20 +709,20 @@ const std::string &IniStore::dateFormat() const
 std::string IniStore::readString(
     std::string_view section, std::string_view key, std::string_view defaultValue) const
 {
-    const std::optional<std::string> value = readDocument().value(section, key);
+    const std::optional<std::string> value = current()->value(section, key);
     return cutToLimit(value ? *value : std::string(defaultValue), MaxValueBytes);
 }
 
 void IniStore::writeString(std::string_view section, std::string_view key, std::string_view value)
 {
-    IniDocument document = readForChange(m_path);
+    IniDocument document = readForChange();
     document.setValue(section, key, value);
     write(document);
 }
 
 int IniStore::readInteger(std::string_view section, std::string_view key, int defaultValue) const
 {
-    const std::optional<std::string> value = readDocument().value(section, key);
+    const std::optional<std::string> value = current()->value(section, key);
     if (!value)
         return defaultValue;
     return parseInteger(cutToLimit(*value, MaxValueBytes)).value_or(defaultValue);
@@ -594,25 +759,33 @@ void IniStore::writeDate(std::string_view section, std::string_view key, const D
 
 std::vector<std::string> IniStore::readSection(std::string_view section) const
 {
-    return fitIntoNameList(readDocument().keyNames(section));
+    return fitIntoNameList(current()->keyNames(section));
 }
 
 std::vector<std::string> IniStore::readSections() const
 {
-    return fitIntoNameList(readDocument().sectionNames());
+    return fitIntoNameList(current()->sectionNames());
 }
 
 void IniStore::deleteKey(std::string_view section, std::string_view key)
 {
-    IniDocument document = readForChange(m_path);
+    IniDocument document = readForChange();
     if (document.removeKey(section, key))
+        write(document);
+}
+
+void IniStore::change(const std::function<void(IniDocument &)> &edit)
+{
+    IniDocument document = readForChange();
+    const std::string before = document.serialize();
+    edit(document);
+    if (document.serialize() != before)
         write(document);
 }
 
 IniDocument IniStore::readDocument() const
 {
-    const std::optional<std::string> bytes = platform::readFile(m_path);
-    return bytes ? IniDocument::parse(*bytes) : IniDocument();
+    return *current();
 }
 
 void IniStore::writeDocument(const IniDocument &document)
@@ -622,16 +795,93 @@ void IniStore::writeDocument(const IniDocument &document)
 
 void IniStore::removeFile()
 {
+    if (m_copyPending)
+        keepCopy();
+    m_cache.reset();
     if (!platform::removeFile(m_path) && platform::fileExists(m_path))
         throw StoreWriteError(fullPath(m_path));
+}
+
+std::optional<std::string> IniStore::keepPendingCopy()
+{
+    if (!m_copyPending)
+        return std::nullopt;
+    return keepCopy();
+}
+
+void IniStore::removeStaleTemporaryFiles()
+{
+    platform::removeStaleTemporaryFiles(m_path);
+}
+
+std::shared_ptr<const IniDocument> IniStore::current() const
+{
+    const std::optional<platform::FileStamp> stamp = platform::fileStamp(m_path);
+    if (stamp && m_cache && m_cache->stamp == *stamp) {
+        m_lastReadFailed = false;
+        return m_cache->document;
+    }
+    // Stamped before the read: a change during the read makes the next read read again.
+    const std::optional<std::string> bytes = platform::readFile(m_path);
+    if (!bytes) {
+        m_cache.reset();
+        m_lastReadFailed = platform::fileExists(m_path);
+        static const auto empty = std::make_shared<const IniDocument>();
+        return empty;
+    }
+    m_lastReadFailed = false;
+    auto document = std::make_shared<const IniDocument>(IniDocument::parse(*bytes));
+    if (stamp)
+        m_cache = std::make_shared<Cache>(Cache { *stamp, document });
+    else
+        m_cache.reset();
+    return document;
+}
+
+IniDocument IniStore::readForChange() const
+{
+    const std::shared_ptr<const IniDocument> document = current();
+    if (m_lastReadFailed)
+        throw StoreWriteError(fullPath(m_path));
+    return *document;
+}
+
+std::optional<std::string> IniStore::keepCopy()
+{
+    const std::string copy = copyPath();
+    if (const std::optional<std::string> bytes = platform::readFile(m_path)) {
+        try {
+            platform::writeFileAtomically(copy, *bytes);
+        } catch (const platform::WriteError &) {
+            throw StoreWriteError(fullPath(copy));
+        }
+    } else if (platform::fileExists(m_path)) {
+        // A file that cannot be read cannot be copied: it is moved aside whole.
+        if (!platform::renameFile(m_path, copy))
+            throw StoreWriteError(fullPath(m_path));
+        m_cache.reset();
+    } else {
+        m_copyPending = false;
+        return std::nullopt;
+    }
+    m_copyPending = false;
+    const std::string where = fullPath(copy);
+    if (m_copyListener)
+        m_copyListener(where);
+    return where;
 }
 
 void IniStore::write(const IniDocument &document)
 {
     if (isMarkedReadOnly(m_path))
         throw StoreWriteError(fullPath(m_path));
+    if (m_copyPending || document.decodedWithLoss())
+        keepCopy();
+    const std::string bytes = document.serialize();
     try {
-        platform::writeFileAtomically(m_path, document.serialize());
+        const platform::FileStamp stamp = platform::writeFileAtomically(m_path, bytes);
+        m_cache = std::make_shared<Cache>(
+            Cache { stamp, std::make_shared<const IniDocument>(IniDocument::parse(bytes)) });
     } catch (const platform::WriteError &) {
         throw StoreWriteError(fullPath(m_path));
     }

@@ -283,12 +283,11 @@ TEST_F(MainWindowTest, StatusBarHasThreePanelsAtTheBottom)
 
 TEST_F(MainWindowTest, OtherWindowsHaveTheirCaptionsAndFixedSizes)
 {
-    IniStore store(folder.file("CFG.dll"));
-    gui::QtUserNotices boxes;
+    open();
     FakeKelmu kelmu;
-    gui::TForm_Config config(store, folder.path(), boxes);
-    gui::TForm_About about(kelmu, folder.path(), folder.file("lunortime"), boxes);
-    gui::TForm_manage manage;
+    gui::TForm_Config config(program->program.config(), folder.path(), program->notices);
+    gui::TForm_About about(kelmu, folder.path(), folder.file("lunortime"), program->notices);
+    gui::TForm_manage manage(program->program.pluginHost());
     gui::TForm_up up;
     const struct
     {
@@ -925,14 +924,12 @@ TEST_F(MainWindowTest, ConfirmationSettingTakesEffectAtTheNextRun)
 
 TEST_F(MainWindowTest, ButtonsShowTheOtherWindowsWithoutBlockingTheMainWindow)
 {
-    IniStore store(folder.file("CFG.dll"));
-    gui::QtUserNotices boxes;
-    FakeKelmu kelmu;
-    gui::TForm_Config config(store, folder.path(), boxes);
-    gui::TForm_About about(kelmu, folder.path(), folder.file("lunortime"), boxes);
-    gui::TForm_manage manage;
-    gui::TForm_up up;
     TForm_Main &main = open();
+    FakeKelmu kelmu;
+    gui::TForm_Config config(program->program.config(), folder.path(), program->notices);
+    gui::TForm_About about(kelmu, folder.path(), folder.file("lunortime"), program->notices);
+    gui::TForm_manage manage(program->program.pluginHost());
+    gui::TForm_up up;
     main.setOtherWindows(&config, &about, &manage, &up);
     const struct
     {

@@ -41,6 +41,12 @@ done
 for skin in default 海蓝 夜色 青竹; do
     [ -f "$program_dir/skin/$skin.dll" ] || fail "missing skin: $skin.dll"
 done
+for operation in 10-reminder 20-notification 25-sound 30-run 40-open 50-lock 60-power; do
+    [ -f "$program_dir/程序功能/$operation.dll" ] || fail "shipped operation missing: $operation.dll"
+done
+for file in LunorPluginKitConfig.cmake include/LunorPlugin.h cmake/VersionNote.c.in README.md; do
+    [ -f "$prefix/share/LunorPluginKit/$file" ] || fail "plug-in kit file missing: $file"
+done
 [ -x "$program_dir/lunortime" ] || fail "the program is not executable"
 for size in 16 22 24 32 48 64 128 256; do
     icon="$prefix/share/icons/hicolor/${size}x${size}/apps/lunortime.png"

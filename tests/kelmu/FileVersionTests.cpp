@@ -1,5 +1,6 @@
 #include "kelmu/FileVersion.h"
 
+#include "ProcessCounters.h"
 #include "TempFolder.h"
 
 #include <gtest/gtest.h>
@@ -667,6 +668,51 @@ TEST_F(FileVersionFiles, RandomBytesHaveNoVersion)
             bytes += static_cast<char>(random() & 0xff);
         ASSERT_EQ(versionOf(bytes), NoVersion) << round;
     }
+}
+
+// 65,535 note sections that all name the same megabyte: read one after the other they would
+// be 64 GiB of reading for one call.
+TEST_F(FileVersionFiles, TheWorkForOneFileIsBounded)
+{
+    constexpr std::uint64_t Megabyte = 1 << 20;
+    constexpr std::uint64_t Sections = 65535;
+    ByteWriter w;
+    w.raw("\177ELF");
+    w.put(2, 1); // 64-bit
+    w.put(1, 1); // little-endian
+    w.put(1, 1);
+    w.padTo(16);
+    w.put(3, 2); // ET_DYN
+    w.put(62, 2);
+    w.put(1, 4);
+    w.put(0, 8); // entry
+    w.put(0, 8); // no program headers
+    w.put(64 + Megabyte, 8); // section headers after the notes
+    w.put(0, 4);
+    w.put(64, 2);
+    w.put(56, 2);
+    w.put(0, 2);
+    w.put(64, 2);
+    w.put(Sections, 2);
+    w.put(0, 2);
+    w.zeros(Megabyte);
+    for (std::uint64_t i = 0; i < Sections; ++i) {
+        w.put(0, 4); // name
+        w.put(7, 4); // SHT_NOTE
+        w.put(2, 8);
+        w.put(0, 8);
+        w.put(64, 8); // offset
+        w.put(Megabyte, 8); // size
+        w.put(0, 4);
+        w.put(0, 4);
+        w.put(4, 8);
+        w.put(0, 8);
+    }
+    const std::string path = folder.write("crafted.so", w.bytes);
+
+    const std::uint64_t before = test::bytesReadByProcess();
+    EXPECT_EQ(readFileVersion(path), NoVersion);
+    EXPECT_LT(test::bytesReadByProcess() - before, std::uint64_t { 4 } << 30);
 }
 
 } // namespace

@@ -11,6 +11,11 @@ SERVICE is any of:
                            KDE Plasma does under Wayland
   portal                   org.freedesktop.portal.Desktop with GlobalShortcuts (version 1) and
                            the host application registry
+  login1                   org.freedesktop.login1 (systemd-logind): the Manager's PowerOff,
+                           Reboot, Suspend (each with its "interactive" flag), TerminateSession
+                           and LockSession; tests point DBUS_SYSTEM_BUS_ADDRESS at the same bus
+  login1-refusing          the same name, refusing every action with AccessDenied
+  notifications            org.freedesktop.Notifications: Notify and GetServerInformation
 
 Every call is appended to the log as one line: "Interface.Method argument...". The idle time
 is read from the idle file (milliseconds) at each call, 0 while it is missing. When the
@@ -96,6 +101,64 @@ class Request(dbus.service.Object):
         self.Response(dbus.UInt32(self.response), self.results)
         self.remove_from_connection()
         return False
+
+
+class AccessDenied(dbus.DBusException):
+    _dbus_error_name = "org.freedesktop.DBus.Error.AccessDenied"
+
+
+class Login1(dbus.service.Object):
+    """systemd-logind's manager: records the actions, never performs any."""
+
+    def __init__(self, bus, recorder, refusing):
+        super().__init__(bus, "/org/freedesktop/login1")
+        self.recorder = recorder
+        self.refusing = refusing
+
+    def act(self, *parts):
+        self.recorder.record(*parts)
+        if self.refusing:
+            raise AccessDenied("Permission denied")
+
+    @dbus.service.method("org.freedesktop.login1.Manager", in_signature="b")
+    def PowerOff(self, interactive):
+        self.act("Login1.PowerOff", bool(interactive))
+
+    @dbus.service.method("org.freedesktop.login1.Manager", in_signature="b")
+    def Reboot(self, interactive):
+        self.act("Login1.Reboot", bool(interactive))
+
+    @dbus.service.method("org.freedesktop.login1.Manager", in_signature="b")
+    def Suspend(self, interactive):
+        self.act("Login1.Suspend", bool(interactive))
+
+    @dbus.service.method("org.freedesktop.login1.Manager", in_signature="s")
+    def TerminateSession(self, session):
+        self.act("Login1.TerminateSession", describe(session))
+
+    @dbus.service.method("org.freedesktop.login1.Manager", in_signature="s")
+    def LockSession(self, session):
+        self.act("Login1.LockSession", describe(session))
+
+
+class Notifications(dbus.service.Object):
+    def __init__(self, bus, recorder):
+        super().__init__(bus, "/org/freedesktop/Notifications")
+        self.recorder = recorder
+        self.last_id = 0
+
+    @dbus.service.method("org.freedesktop.Notifications", in_signature="susssasa{sv}i",
+                         out_signature="u")
+    def Notify(self, app_name, replaces_id, app_icon, summary, body, actions, hints, timeout):
+        self.recorder.record("Notifications.Notify", describe(app_name), int(replaces_id),
+                             describe(app_icon), describe(summary), describe(body),
+                             describe(actions), describe(hints), int(timeout))
+        self.last_id += 1
+        return dbus.UInt32(self.last_id)
+
+    @dbus.service.method("org.freedesktop.Notifications", out_signature="ssss")
+    def GetServerInformation(self):
+        return ("fake", "lunortime tests", "1", "1.2")
 
 
 def sender_part(sender):
@@ -207,7 +270,8 @@ def main():
     parser.add_argument("--bind-response", type=int, default=0)
     parser.add_argument("services", nargs="*")
     args = parser.parse_args()
-    known = {"mutter", "screensaver", "screensaver-unsupported", "portal"}
+    known = {"mutter", "screensaver", "screensaver-unsupported", "portal", "login1",
+             "login1-refusing", "notifications"}
     if not set(args.services) <= known:
         parser.error("unknown service: " + " ".join(sorted(set(args.services) - known)))
 
@@ -222,6 +286,12 @@ def main():
         elif service.startswith("screensaver"):
             keep.append(dbus.service.BusName("org.freedesktop.ScreenSaver", bus))
             keep.append(ScreenSaver(bus, recorder, service == "screensaver"))
+        elif service.startswith("login1"):
+            keep.append(dbus.service.BusName("org.freedesktop.login1", bus))
+            keep.append(Login1(bus, recorder, service == "login1-refusing"))
+        elif service == "notifications":
+            keep.append(dbus.service.BusName("org.freedesktop.Notifications", bus))
+            keep.append(Notifications(bus, recorder))
         elif service == "portal":
             keep.append(dbus.service.BusName("org.freedesktop.portal.Desktop", bus))
             keep.append(Portal(bus, recorder, args.trigger_file, args.bind_response))

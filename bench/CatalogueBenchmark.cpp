@@ -1,0 +1,120 @@
+// The catalogue rebuild of a start: from a settings file holding 20,000 stale entries of
+// earlier starts, and from a plug-in folder of 500 modules.
+#include "plugins/Catalogue.h"
+#include "settings/IniStore.h"
+
+#include <benchmark/benchmark.h>
+
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+using namespace lunor;
+namespace fs = std::filesystem;
+
+namespace {
+
+// A program folder of its own, removed at the end.
+class BenchFolder
+{
+public:
+    BenchFolder()
+        : m_path(fs::temp_directory_path() / "lunor-bench-catalogue")
+    {
+        fs::remove_all(m_path);
+        fs::create_directories(m_path / "plugins");
+    }
+    ~BenchFolder() { fs::remove_all(m_path); }
+    BenchFolder(const BenchFolder &) = delete;
+    BenchFolder &operator=(const BenchFolder &) = delete;
+
+    std::string config() const { return (m_path / "CFG.dll").string(); }
+    std::string plugins() const { return (m_path / "plugins").string() + "/"; }
+    void addModules(int count) const
+    {
+        for (int i = 0; i < count; ++i)
+            fs::copy_file(
+                LUNOR_BENCH_MODULE, m_path / "plugins" / ("m" + std::to_string(i) + ".dll"));
+    }
+
+private:
+    fs::path m_path;
+};
+
+void writeStaleCatalogue(IniStore &store, int staleEntries)
+{
+    IniDocument document;
+    document.appendSection("config", { { "CB_save", "1" }, { "skin", "default.dll" } });
+    std::vector<std::pair<std::string, std::string>> stale;
+    for (int i = 0; i < staleEntries; ++i)
+        stale.emplace_back(
+            "Stale operation " + std::to_string(i), "gone" + std::to_string(i) + ".dll");
+    document.appendSection("Package", stale);
+    store.writeDocument(document);
+}
+
+void BM_StartWith20000StaleEntries(benchmark::State &state)
+{
+    const BenchFolder folder;
+    folder.addModules(1);
+    IniStore store(folder.config());
+    for (auto _ : state) {
+        state.PauseTiming();
+        writeStaleCatalogue(store, 20000);
+        IniStore fresh(folder.config()); // as a start finds it: nothing read yet
+        state.ResumeTiming();
+        GetUpDate(fresh, folder.plugins());
+        benchmark::DoNotOptimize(catalogueNames(fresh).size());
+    }
+}
+
+void BM_StartWith500Modules(benchmark::State &state)
+{
+    const BenchFolder folder;
+    folder.addModules(500);
+    for (auto _ : state) {
+        state.PauseTiming();
+        fs::remove(folder.config());
+        IniStore fresh(folder.config());
+        state.ResumeTiming();
+        GetUpDate(fresh, folder.plugins());
+        benchmark::DoNotOptimize(catalogueNames(fresh).size());
+    }
+}
+
+// A start again with the same 500 modules: the catalogue stays the same.
+void BM_StartAgainWith500Modules(benchmark::State &state)
+{
+    const BenchFolder folder;
+    folder.addModules(500);
+    GetUpDate(*std::make_unique<IniStore>(folder.config()), folder.plugins());
+    for (auto _ : state) {
+        IniStore fresh(folder.config());
+        GetUpDate(fresh, folder.plugins());
+        benchmark::DoNotOptimize(catalogueNames(fresh).size());
+    }
+}
+
+// One read of a 4 MiB settings file of blank lines with one key at its end.
+void BM_ReadBlankLines4MiB(benchmark::State &state)
+{
+    const BenchFolder folder;
+    {
+        IniStore store(folder.config());
+        store.writeDocument(
+            IniDocument::parse(std::string(4u << 20, '\n') + "[config]\nskin=a.dll\n"));
+    }
+    for (auto _ : state) {
+        IniStore fresh(folder.config());
+        benchmark::DoNotOptimize(fresh.readString("config", "skin", ""));
+    }
+}
+
+} // namespace
+
+BENCHMARK(BM_StartWith20000StaleEntries)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_StartWith500Modules)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_StartAgainWith500Modules)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ReadBlankLines4MiB)->Unit(benchmark::kMillisecond);
