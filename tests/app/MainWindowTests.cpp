@@ -284,8 +284,9 @@ TEST_F(MainWindowTest, StatusBarHasThreePanelsAtTheBottom)
 TEST_F(MainWindowTest, OtherWindowsHaveTheirCaptionsAndFixedSizes)
 {
     open();
-    gui::TForm_Config config;
-    gui::TForm_About about;
+    FakeKelmu kelmu;
+    gui::TForm_Config config(program->program.config(), folder.path(), program->notices);
+    gui::TForm_About about(kelmu, folder.path(), folder.file("lunortime"), program->notices);
     gui::TForm_manage manage(program->program.pluginHost());
     gui::TForm_up up;
     const struct
@@ -924,8 +925,9 @@ TEST_F(MainWindowTest, ConfirmationSettingTakesEffectAtTheNextRun)
 TEST_F(MainWindowTest, ButtonsShowTheOtherWindowsWithoutBlockingTheMainWindow)
 {
     TForm_Main &main = open();
-    gui::TForm_Config config;
-    gui::TForm_About about;
+    FakeKelmu kelmu;
+    gui::TForm_Config config(program->program.config(), folder.path(), program->notices);
+    gui::TForm_About about(kelmu, folder.path(), folder.file("lunortime"), program->notices);
     gui::TForm_manage manage(program->program.pluginHost());
     gui::TForm_up up;
     main.setOtherWindows(&config, &about, &manage, &up);
