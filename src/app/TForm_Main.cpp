@@ -23,6 +23,7 @@
 #include "scheduler/TaskEntry.h"
 #include "settings/HidingRules.h"
 #include "settings/IniStore.h"
+#include "settings/SkinEngine.h"
 #include "settings/TimeSync.h"
 #include "update/VersionCheck.h"
 #include "update/Website.h"
@@ -146,6 +147,19 @@ void TForm_Main::setOtherWindows(
     m_formAbout = about;
     m_formManage = manage;
     m_formUp = up;
+    if (config) {
+        // A chosen skin is applied at once and the main window comes to the front with it; the
+        // tray icon stays as it is.
+        connect(config, &TForm_Config::skinChosen, this, [this] {
+            Skin_Load();
+            bringToFront();
+        });
+        // The settings window's boxes and the quick-setting boxes edit the same keys.
+        connect(config, &TForm_Config::quickSettingsSaved, this, [this](bool ok, bool save) {
+            CB_ok->setChecked(ok);
+            CB_save->setChecked(save);
+        });
+    }
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -456,7 +470,8 @@ void TForm_Main::FormShow()
 {
     // It runs while the window is being shown, before it appears on the screen: a step that
     // waits (the network) holds the window back for as long.
-    // 1. The skin: Skin_Load goes here.
+    // 1. The skin.
+    Skin_Load();
     // 2. The daily time synchronisation, after the skin.
     syncTimeDaily();
     emit showStepDone();
@@ -468,6 +483,12 @@ void TForm_Main::closeEvent(QCloseEvent *event)
         event->accept();
     else
         event->ignore();
+}
+
+void TForm_Main::Skin_Load()
+{
+    if (m_program.configOpen())
+        applyStoredSkin(m_program.config(), m_program.folder());
 }
 
 bool TForm_Main::FormClose(CloseReason reason)

@@ -104,6 +104,9 @@ public:
     void wangzhanClick();
     void tuichuClick();
 
+    // Applies the stored skin to every window of the program.
+    void Skin_Load();
+
     // Hiding and the ways back: the button "隐藏程序", the tray icon's menu entry "显示窗口"
     // and double-click, and the show-window hot key. A second start of the program from this
     // folder shows the window as "显示窗口" does.

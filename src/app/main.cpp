@@ -53,8 +53,9 @@ int main(int argc, char *argv[])
     // The five windows, in this order; the main window's creation step runs first.
     lunor::gui::TForm_Main formMain(
         program, notices, nullptr, &lunor::platform::systemClockSetter());
-    lunor::gui::TForm_Config formConfig;
-    lunor::gui::TForm_About formAbout;
+    lunor::gui::TForm_Config formConfig(program.config(), program.folder(), notices);
+    lunor::gui::TForm_About formAbout(
+        kelmu, program.folder(), lunor::platform::executablePath(), notices);
     lunor::gui::TForm_manage formManage(program.pluginHost());
     lunor::gui::TForm_up formUp(program.folder(), kelmu, notices, lunor::update::website());
     formMain.setOtherWindows(&formConfig, &formAbout, &formManage, &formUp);

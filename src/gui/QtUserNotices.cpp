@@ -38,6 +38,12 @@ void QtUserNotices::information(const std::string &caption, const std::string &t
     show(Kind::Information, fromGbk(caption), fromGbk(text));
 }
 
+void QtUserNotices::informationOwnedBy(
+    QWidget *owner, const std::string &caption, const std::string &text)
+{
+    show(Kind::Information, fromGbk(caption), fromGbk(text), owner);
+}
+
 bool QtUserNotices::confirm(const std::string &caption, const std::string &text)
 {
     const bool yes = show(Kind::Confirm, fromGbk(caption), fromGbk(text));
@@ -65,16 +71,16 @@ bool QtUserNotices::retryOrKeepRunning(const std::string &text)
     return show(Kind::Retry, applicationTitle(), fromGbk(text));
 }
 
-bool QtUserNotices::show(Kind kind, const QString &caption, const QString &text)
+bool QtUserNotices::show(Kind kind, const QString &caption, const QString &text, QWidget *owner)
 {
     if (m_silenced)
         return false;
+    QWidget *parent = owner ? owner : m_owner.data();
     if (testHook())
-        return testHook()(Notice { kind, caption, text });
+        return testHook()(Notice { kind, caption, text, parent });
 
     QMessageBox::Icon icon = QMessageBox::Information;
     QMessageBox::StandardButtons buttons = QMessageBox::Ok;
-    QWidget *parent = m_owner;
     switch (kind) {
     case Kind::Beep:
         QApplication::beep();

@@ -21,6 +21,7 @@ public:
         Kind kind;
         QString caption; // as the box would show it
         QString text;
+        QWidget *owner = nullptr; // the window that owns the box
     };
     // Window tests answer the boxes through this hook instead of seeing them: it gets every
     // notice in place of the box (or the beep), and its result answers a confirmation.
@@ -41,6 +42,9 @@ public:
     void beep() override;
     void error(const std::string &text) override;
 
+    // An information box owned by another window than the main window.
+    void informationOwnedBy(QWidget *owner, const std::string &caption, const std::string &text);
+
     // A box owned by the main window with the buttons "重试" and "继续运行": true for a retry.
     bool retryOrKeepRunning(const std::string &text);
 
@@ -49,7 +53,7 @@ public:
 
 private:
     // Shows the box, or hands it to the test hook; true when it was answered with Yes.
-    bool show(Kind kind, const QString &caption, const QString &text);
+    bool show(Kind kind, const QString &caption, const QString &text, QWidget *owner = nullptr);
 
     QPointer<QWidget> m_owner;
     bool m_silenced = false;

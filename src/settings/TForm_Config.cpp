@@ -1,12 +1,349 @@
 #include "settings/TForm_Config.h"
 
-namespace lunor::gui {
+#include "gui/GbkText.h"
+#include "gui/QtUserNotices.h"
 
-TForm_Config::TForm_Config(QWidget *parent)
+#include "common/SystemTexts.h"
+#include "platform/FileSystem.h"
+#include "settings/Skins.h"
+#include "settings/SystemSettings.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QLinearGradient>
+#include <QListWidget>
+#include <QPainter>
+#include <QPushButton>
+#include <QShowEvent>
+#include <QStackedWidget>
+#include <QStyle>
+#include <QStyleOption>
+
+#include <utility>
+
+#ifndef LUNOR_TIME_SERVER
+#error "LUNOR_TIME_SERVER must name the default time server"
+#endif
+
+namespace lunor::gui {
+namespace {
+
+// The bar to the left of the pages: shaded from the button face to the button shadow, with
+// one open group of entries. A skin may paint it over.
+class GroupBar final : public QWidget
+{
+public:
+    using QWidget::QWidget;
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter painter(this);
+        QLinearGradient shade(0, 0, width(), 0);
+        shade.setColorAt(0, palette().color(QPalette::Button));
+        shade.setColorAt(1, palette().color(QPalette::Dark));
+        painter.fillRect(rect(), shade);
+        QStyleOption option;
+        option.initFrom(this);
+        style()->drawPrimitive(QStyle::PE_Widget, &option, &painter, this);
+    }
+};
+
+template <typename Control> Control *place(Control *control, const char *name, QRect geometry)
+{
+    control->setObjectName(QString::fromLatin1(name));
+    control->setGeometry(geometry);
+    return control;
+}
+
+QPushButton *button(QWidget *page, const char *name, const char *caption, QRect geometry,
+    QStyle::StandardPixmap picture)
+{
+    auto *created = place(new QPushButton(QString::fromUtf8(caption), page), name, geometry);
+    created->setIcon(page->style()->standardIcon(picture));
+    return created;
+}
+
+QCheckBox *checkBox(QWidget *page, const char *name, const char *caption, QPoint at)
+{
+    auto *box = new QCheckBox(QString::fromUtf8(caption), page);
+    // As wide as its text: a click beside the text does not change the box.
+    return place(box, name, { at, QSize(box->sizeHint().width(), 17) });
+}
+
+// The name of the program's autostart entry and what the desktop shows of it.
+const char AutoRunName[] = "LunorTime";
+const char AutoRunTitle[] = "Lunor定时系统";
+const char AutoRunIcon[] = "lunortime";
+
+} // namespace
+
+TForm_Config::TForm_Config(
+    IniStore &config, std::string programFolder, QtUserNotices &notices, QWidget *parent)
     : FixedWindow(QStringLiteral("设置"), QSize(565, 260), parent)
+    , m_config(config)
+    , m_folder(std::move(programFolder))
+    , m_notices(notices)
 {
     setObjectName(QStringLiteral("Form_Config"));
     move(346, 284);
+
+    buildGroupBar();
+    m_pages = place(new QStackedWidget(this), "pages", { 121, 0, 444, 260 });
+    const struct
+    {
+        QWidget **page;
+        const char *name;
+    } pages[] = { { &pifu, "pifu" }, { &sys, "sys" }, { &time, "time" } };
+    for (const auto &entry : pages) {
+        *entry.page = new QWidget(m_pages);
+        (*entry.page)->setObjectName(QString::fromLatin1(entry.name));
+        (*entry.page)->setFixedSize(444, 260);
+        m_pages->addWidget(*entry.page);
+    }
+    buildSkinPage(pifu);
+    buildSystemPage(sys);
+    buildTimePage(time);
+    connectHandlers();
+
+    // The boxes start unchecked: what they enable starts disabled.
+    CB_icohideClick();
+    CB_timeClick();
+    bringToFront(pifu);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Controls
+
+void TForm_Config::buildGroupBar()
+{
+    RzGroupBar1 = place(new GroupBar(this), "RzGroupBar1", { 0, 0, 121, 260 });
+    // The open group "设置": its caption above its entries, inside the bar's border of 8.
+    auto *caption = place(
+        new QLabel(QStringLiteral("设置"), RzGroupBar1), "fenleiCaption", { 8, 8, 105, 22 });
+    QFont bold = caption->font();
+    bold.setBold(true);
+    caption->setFont(bold);
+    caption->setIndent(6);
+    caption->setFrameShape(QFrame::StyledPanel);
+    caption->setAutoFillBackground(true);
+
+    fenlei = place(new QListWidget(RzGroupBar1), "fenlei", { 8, 30, 105, 82 });
+    fenlei->setIconSize(QSize(20, 20));
+    fenlei->setSpacing(2);
+    fenlei->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    fenlei->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    const struct
+    {
+        const char *caption;
+        QStyle::StandardPixmap picture;
+    } entries[] = {
+        { "皮肤设置", QStyle::SP_DesktopIcon },
+        { "系统设置", QStyle::SP_ComputerIcon },
+        { "时间设置", QStyle::SP_BrowserReload },
+    };
+    for (const auto &entry : entries)
+        fenlei->addItem(new QListWidgetItem(
+            style()->standardIcon(entry.picture), QString::fromUtf8(entry.caption)));
+}
+
+void TForm_Config::buildSkinPage(QWidget *page)
+{
+    pifu_list = place(new QListWidget(page), "pifu_list", { 8, 8, 145, 241 });
+    pifu_list->setSelectionMode(QAbstractItemView::SingleSelection);
+    pifu_ok = button(page, "pifu_ok", "确定", { 208, 216, 105, 25 }, QStyle::SP_DialogOkButton);
+    pifu_can
+        = button(page, "pifu_can", "取消", { 320, 216, 105, 25 }, QStyle::SP_DialogCancelButton);
+}
+
+void TForm_Config::buildSystemPage(QWidget *page)
+{
+    CB_icohide = checkBox(page, "CB_icohide", "隐藏托盘中的图标", { 24, 24 });
+    hotkey1 = place(
+        new QLabel(QStringLiteral("呼出热键  Ctrl +    "), page), "hotkey1", { 56, 56, 96, 13 });
+    hotkey2 = place(new QComboBox(page), "hotkey2", { 152, 52, 49, 21 });
+    for (int index = 0; index < HotKeyLetters; ++index)
+        hotkey2->addItem(QString::fromStdString(hotKeyLetter(index)));
+    hotkey2->setCurrentIndex(3);
+    Label1 = place(new QLabel(QStringLiteral("更改热键后，需要重新启动本程序。"), page), "Label1",
+        { 216, 56, 220, 13 });
+    // Red whatever the skin says.
+    Label1->setStyleSheet(QStringLiteral("color: #ff0000;"));
+    CB_ok = checkBox(page, "CB_ok", "经确认后执行操作", { 24, 88 });
+    CB_save = checkBox(page, "CB_save", "自动保存任务列表", { 24, 112 });
+    CB_AutoRun = checkBox(page, "CB_AutoRun", "开机自动运行本程序", { 24, 136 });
+    CB_hidewindow = checkBox(page, "CB_hidewindow", "开始运行程序时隐藏主窗口", { 24, 160 });
+    CB_wnew = checkBox(page, "CB_wnew", "程序启动时检查主程序是否有更新", { 24, 184 });
+    sys_ok = button(page, "sys_ok", "确定", { 216, 216, 105, 25 }, QStyle::SP_DialogOkButton);
+    sys_can = button(page, "sys_can", "取消", { 328, 216, 105, 25 }, QStyle::SP_DialogCancelButton);
+}
+
+void TForm_Config::buildTimePage(QWidget *page)
+{
+    CB_time = checkBox(page, "CB_time", "每天启动时与互联网时间自动同步", { 16, 24 });
+    timeserver = place(
+        new QLabel(QStringLiteral("同步时间服务器"), page), "timeserver", { 40, 60, 100, 13 });
+    CB_timeser = place(new QComboBox(page), "CB_timeser", { 144, 56, 129, 21 });
+    // The default time server comes first and is selected when the window is created.
+    CB_timeser->addItem(QStringLiteral(LUNOR_TIME_SERVER));
+    CB_timeser->setCurrentIndex(0);
+    time_ok = button(page, "time_ok", "确定", { 248, 216, 83, 25 }, QStyle::SP_DialogOkButton);
+    time_can
+        = button(page, "time_can", "取消", { 336, 216, 83, 25 }, QStyle::SP_DialogCancelButton);
+}
+
+void TForm_Config::connectHandlers()
+{
+    const auto on = [this](auto *sender, auto signal, void (TForm_Config::*handler)()) {
+        connect(sender, signal, this,
+            [this, handler] { runAction([this, handler] { (this->*handler)(); }); });
+    };
+    // An entry runs its handler at every click, also on the entry already in front.
+    connect(fenlei, &QListWidget::itemClicked, this, [this](QListWidgetItem *item) {
+        void (TForm_Config::*const handlers[])() = { &TForm_Config::fenleiItems0Click,
+            &TForm_Config::fenleiItems1Click, &TForm_Config::fenleiItems2Click };
+        const int row = fenlei->row(item);
+        if (row >= 0 && row < 3)
+            runAction([this, handler = handlers[row]] { (this->*handler)(); });
+    });
+    on(CB_icohide, &QCheckBox::toggled, &TForm_Config::CB_icohideClick);
+    on(sys_ok, &QPushButton::clicked, &TForm_Config::sys_okClick);
+    on(sys_can, &QPushButton::clicked, &TForm_Config::sys_canClick);
+    on(pifu_ok, &QPushButton::clicked, &TForm_Config::pifu_okClick);
+    on(pifu_can, &QPushButton::clicked, &TForm_Config::pifu_canClick);
+    on(CB_time, &QCheckBox::toggled, &TForm_Config::CB_timeClick);
+    on(time_can, &QPushButton::clicked, &TForm_Config::time_canClick);
+}
+
+void TForm_Config::bringToFront(QWidget *page)
+{
+    m_pages->setCurrentWidget(page);
+    fenlei->setCurrentRow(m_pages->indexOf(page));
+}
+
+// ---------------------------------------------------------------------------------------------
+// Showing and the group bar
+
+void TForm_Config::showEvent(QShowEvent *event)
+{
+    FixedWindow::showEvent(event);
+    if (!event->spontaneous())
+        runAction([this] { FormShow(); });
+}
+
+void TForm_Config::FormShow()
+{
+    // The skin list is read again at every showing, and the window opens on the skin page.
+    pifu_list->clear();
+    for (const std::string &name : skins::skinNames(m_folder))
+        pifu_list->addItem(fromGbk(name));
+    pifu_list->clearSelection();
+    fenleiItems0Click();
+}
+
+void TForm_Config::fenleiItems0Click()
+{
+    bringToFront(pifu);
+}
+
+void TForm_Config::fenleiItems1Click()
+{
+    // Unsaved changes on the page are discarded.
+    const SystemSettings settings = loadSystemSettings(m_config);
+    CB_icohide->setChecked(settings.trayIconHidden);
+    hotkey2->setCurrentIndex(settings.hotKeyIndex);
+    CB_ok->setChecked(settings.confirmBeforeRun);
+    CB_save->setChecked(settings.autoSave);
+    CB_icohideClick();
+    CB_AutoRun->setChecked(settings.autoRun);
+    CB_hidewindow->setChecked(settings.hideAtStart);
+    CB_wnew->setChecked(settings.checkForUpdate);
+    bringToFront(sys);
+}
+
+void TForm_Config::fenleiItems2Click()
+{
+    bringToFront(time);
+}
+
+// ---------------------------------------------------------------------------------------------
+// The system page
+
+void TForm_Config::CB_icohideClick()
+{
+    hotkey1->setEnabled(CB_icohide->isChecked());
+    hotkey2->setEnabled(CB_icohide->isChecked());
+}
+
+void TForm_Config::sys_okClick()
+{
+    SystemSettings page;
+    page.trayIconHidden = CB_icohide->isChecked();
+    page.hotKeyIndex = hotkey2->currentIndex();
+    page.confirmBeforeRun = CB_ok->isChecked();
+    page.autoSave = CB_save->isChecked();
+    page.autoRun = CB_AutoRun->isChecked();
+    page.hideAtStart = CB_hidewindow->isChecked();
+    page.checkForUpdate = CB_wnew->isChecked();
+    const AutoRunTarget target { AutoRunName, AutoRunTitle, platform::executablePath(),
+        AutoRunIcon };
+    saveSystemSettings(m_config, page, target, [this] {
+        m_notices.informationOwnedBy(
+            this, texts::noticeCaption(), gbk("请重新启动程序，以便设置生效"));
+    });
+    close();
+    emit quickSettingsSaved(page.confirmBeforeRun, page.autoSave);
+}
+
+void TForm_Config::sys_canClick()
+{
+    close();
+}
+
+// ---------------------------------------------------------------------------------------------
+// The skin page
+
+void TForm_Config::pifu_okClick()
+{
+    const QList<QListWidgetItem *> selected = pifu_list->selectedItems();
+    if (selected.isEmpty()) {
+        m_notices.information(texts::noticeCaption(), gbk("请先选择一个皮肤"));
+        return;
+    }
+    skins::storeChoice(m_config, toGbk(selected.front()->text()));
+    emit skinChosen();
+    close();
+}
+
+void TForm_Config::pifu_canClick()
+{
+    close();
+}
+
+// ---------------------------------------------------------------------------------------------
+// The time page
+
+void TForm_Config::CB_timeClick()
+{
+    timeserver->setEnabled(CB_time->isChecked());
+    CB_timeser->setEnabled(CB_time->isChecked());
+}
+
+void TForm_Config::time_canClick()
+{
+    close();
+}
+
+// ---------------------------------------------------------------------------------------------
+
+void TForm_Config::runAction(const std::function<void()> &action)
+{
+    try {
+        action();
+    } catch (const std::exception &error) {
+        m_notices.error(gbk(error.what()));
+    }
 }
 
 } // namespace lunor::gui

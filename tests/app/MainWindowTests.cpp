@@ -285,8 +285,9 @@ TEST_F(MainWindowTest, StatusBarHasThreePanelsAtTheBottom)
 TEST_F(MainWindowTest, OtherWindowsHaveTheirCaptionsAndFixedSizes)
 {
     open();
-    gui::TForm_Config config;
-    gui::TForm_About about;
+    FakeKelmu kelmu;
+    gui::TForm_Config config(program->program.config(), folder.path(), program->notices);
+    gui::TForm_About about(kelmu, folder.path(), folder.file("lunortime"), program->notices);
     gui::TForm_manage manage(program->program.pluginHost());
     FakeKelmu upKelmu;
     RecordingNotices upNotices;
@@ -927,8 +928,9 @@ TEST_F(MainWindowTest, ConfirmationSettingTakesEffectAtTheNextRun)
 TEST_F(MainWindowTest, ButtonsShowTheOtherWindowsWithoutBlockingTheMainWindow)
 {
     TForm_Main &main = open();
-    gui::TForm_Config config;
-    gui::TForm_About about;
+    FakeKelmu kelmu;
+    gui::TForm_Config config(program->program.config(), folder.path(), program->notices);
+    gui::TForm_About about(kelmu, folder.path(), folder.file("lunortime"), program->notices);
     gui::TForm_manage manage(program->program.pluginHost());
     FakeKelmu upKelmu;
     RecordingNotices upNotices;

@@ -38,6 +38,9 @@ for file in "$program_dir/lunortime" "$program_dir/libKelmu.so" "$launcher" "$me
     [ -f "$file" ] || fail "missing: ${file#"$prefix"/}"
 done
 [ -d "$program_dir/程序功能" ] || fail "no plug-in folder"
+for skin in default 海蓝 夜色 青竹; do
+    [ -f "$program_dir/skin/$skin.dll" ] || fail "missing skin: $skin.dll"
+done
 for operation in 10-reminder 20-notification 25-sound 30-run 40-open 50-lock 60-power; do
     [ -f "$program_dir/程序功能/$operation.dll" ] || fail "shipped operation missing: $operation.dll"
 done

@@ -1,0 +1,280 @@
+// The about window over a temporary program folder with fixture plug-in modules.
+#include "GuiTestSupport.h"
+#include "ScopedEnvironment.h"
+#include "settings/TForm_About.h"
+
+#include "kelmu/KelmuFunctions.h"
+#include "platform/FileSystem.h"
+#include "platform/ModuleLoader.h"
+
+#include <QDesktopServices>
+#include <QImage>
+#include <QLabel>
+#include <QListWidget>
+#include <QMouseEvent>
+#include <QPushButton>
+#include <QTest>
+#include <QTextDocument>
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <memory>
+
+#ifndef LUNOR_TEST_VERSION
+#error "LUNOR_TEST_VERSION must name the program's version"
+#endif
+
+namespace lunor::test {
+namespace {
+
+using gui::TForm_About;
+using Kind = NoticeRecorder::Kind;
+
+// Counts the loads and frees of the system's loader.
+class CountingLoader final : public platform::ModuleLoader
+{
+public:
+    int loads = 0;
+    int frees = 0;
+    int mostAtOnce = 0;
+
+    Handle load(const std::string &path) override
+    {
+        Handle module = m_system.load(path);
+        if (module) {
+            ++loads;
+            mostAtOnce = std::max(mostAtOnce, loads - frees);
+        }
+        return module;
+    }
+    void *symbol(Handle module, const char *name) override { return m_system.symbol(module, name); }
+    void unload(Handle module) override
+    {
+        ++frees;
+        m_system.unload(module);
+    }
+    bool isLoaded(const std::string &path) override { return m_system.isLoaded(path); }
+
+private:
+    platform::ModuleLoader &m_system = platform::systemModuleLoader();
+};
+
+class AboutWindowTest : public ::testing::Test
+{
+protected:
+    AboutWindowTest()
+    {
+        std::filesystem::create_directories(folder.file("程序功能"));
+        logFile = folder.file("fixture-log.txt");
+    }
+
+    TForm_About &open()
+    {
+        about = std::make_unique<TForm_About>(
+            kelmu, folder.path(), platform::executablePath(), boxes, loader);
+        return *about;
+    }
+
+    void installPlugin(const std::string &fixture, const std::string &name)
+    {
+        copyFixturePlugin(fixture, folder.file("程序功能/" + name));
+    }
+
+    QStringList listed()
+    {
+        QStringList lines;
+        auto *list = child<QListWidget>(*about, "ListBox");
+        for (int row = 0; row < list->count(); ++row)
+            lines.append(list->item(row)->text());
+        return lines;
+    }
+
+    ProgramFolder folder;
+    std::string logFile;
+    ScopedEnvironment log { "LUNOR_FIXTURE_LOG", logFile.c_str() };
+    LibraryKelmuFunctions kelmu;
+    gui::QtUserNotices boxes;
+    NoticeRecorder notices;
+    CountingLoader loader;
+    std::unique_ptr<TForm_About> about;
+};
+
+const QString Gap = QString(10, QLatin1Char(' '));
+const QString Version = QStringLiteral(LUNOR_TEST_VERSION);
+
+TEST_F(AboutWindowTest, ListsTheProgramTheLibraryAndEveryModuleWithGetName)
+{
+    // The function library of the program folder, with the program's version.
+    std::filesystem::copy_file(LUNOR_PROGRAM_DIR "/libKelmu.so", folder.file("libKelmu.so"));
+    installPlugin("recorder.dll", "recorder.dll");
+    installPlugin("othername.dll", "another.dll");
+    installPlugin("noname.dll", "noname.dll");
+    std::ofstream(folder.file("程序功能/broken.dll")) << "not a module";
+    std::filesystem::create_directories(folder.file("程序功能/folder.dll"));
+    installPlugin("recorder.dll", "recorder.txt");
+
+    open();
+    EXPECT_EQ(listed(),
+        QStringList(
+            { QStringLiteral("主程序") + Gap + Version, QStringLiteral("函数库") + Gap + Version,
+                QStringLiteral("Other operation") + Gap + QStringLiteral("2.3.4.5"),
+                QStringLiteral("记录器") + Gap + QStringLiteral("2.3.4.5") }));
+    // Each module was loaded on its own and freed again, the one without GetName too.
+    EXPECT_EQ(loader.loads, 3);
+    EXPECT_EQ(loader.frees, 3);
+    EXPECT_EQ(loader.mostAtOnce, 1);
+    for (const char *module : { "recorder.dll", "another.dll", "noname.dll" })
+        EXPECT_FALSE(loader.isLoaded(folder.file(std::string("程序功能/") + module))) << module;
+}
+
+TEST_F(AboutWindowTest, WithoutPluginFolderOrLibraryTheListHoldsTheFirstTwoLines)
+{
+    std::filesystem::remove_all(folder.file("程序功能"));
+    open();
+    EXPECT_EQ(listed(),
+        QStringList({ QStringLiteral("主程序") + Gap + Version,
+            QStringLiteral("函数库") + Gap + QStringLiteral("0.0.0.0") }));
+}
+
+TEST_F(AboutWindowTest, ListIsBuiltOnceAndEveryShowingBeeps)
+{
+    installPlugin("recorder.dll", "recorder.dll");
+    open();
+    const QStringList atCreation = listed();
+    EXPECT_TRUE(notices.notices.empty());
+    // A module installed after start-up is listed at the next start only.
+    installPlugin("othername.dll", "another.dll");
+    about->show();
+    about->close();
+    about->show();
+    EXPECT_EQ(listed(), atCreation);
+    EXPECT_EQ(notices.ofKind(Kind::Beep).size(), 2u);
+    EXPECT_FALSE(about->isModal());
+
+    QTest::mouseClick(child<QPushButton>(*about, "BitBtn1"), Qt::LeftButton);
+    EXPECT_FALSE(about->isVisible());
+}
+
+TEST_F(AboutWindowTest, LabelsHoldTheVersionTheNoticesAndTheWarning)
+{
+    open();
+    EXPECT_EQ(about->windowTitle(), QStringLiteral("关于"));
+    EXPECT_EQ(about->size(), QSize(489, 379));
+    const struct
+    {
+        const char *name;
+        QRect geometry;
+    } placed[] = {
+        { "Label1", { 16, 16, 265, 13 } },
+        { "Label2", { 16, 40, 449, 41 } },
+        { "ListBox", { 16, 80, 457, 97 } },
+        { "Label3", { 16, 184, 249, 13 } },
+        { "Label4", { 16, 208, 313, 25 } },
+        { "Label5", { 16, 232, 313, 17 } },
+        { "Label6", { 16, 256, 529, 33 } },
+        { "Label7", { 16, 288, 465, 33 } },
+        { "BitBtn1", { 368, 344, 105, 25 } },
+    };
+    for (const auto &entry : placed)
+        EXPECT_EQ(child<QWidget>(*about, entry.name)->geometry(), entry.geometry) << entry.name;
+
+    EXPECT_EQ(child<QLabel>(*about, "Label1")->text(), QStringLiteral("Lunor定时系统"));
+    EXPECT_TRUE(child<QLabel>(*about, "Label1")->font().bold());
+    QTextDocument label;
+    label.setHtml(child<QLabel>(*about, "Label2")->text());
+    const QStringList version = label.toPlainText().split(QLatin1Char('\n'));
+    ASSERT_EQ(version.size(), 3);
+    EXPECT_EQ(version[0], QStringLiteral("版本  ") + Version);
+    EXPECT_FALSE(version[1].isEmpty());
+    EXPECT_EQ(version[2], QStringLiteral("已安装组件："));
+    EXPECT_EQ(child<QLabel>(*about, "Label3")->text(), QStringLiteral("联系方式："));
+    EXPECT_TRUE(child<QLabel>(*about, "Label4")->text().startsWith(QStringLiteral("E-mail: ")));
+    EXPECT_EQ(child<QLabel>(*about, "Label5")->text(), QStringLiteral(LUNOR_WEBSITE));
+    EXPECT_EQ(child<QLabel>(*about, "Label6")->text().count(QLatin1Char('\n')), 1);
+    EXPECT_EQ(child<QLabel>(*about, "Label7")->text(),
+        QStringLiteral("另外请大家注意了：凡不是在我的网站下载的插件，出现任何问题以\n"
+                       "及所产生的任何后果都与我无关，我不会负任何责任和尽任何义务！"));
+    for (const char *link : { "Label4", "Label5" }) {
+        const QFont font = child<QLabel>(*about, link)->font();
+        EXPECT_TRUE(font.underline()) << link;
+        EXPECT_EQ(font.pixelSize(), 14) << link;
+        EXPECT_EQ(child<QLabel>(*about, link)->cursor().shape(), Qt::PointingHandCursor) << link;
+    }
+}
+
+// How many pixels of a widget's picture are mostly red and mostly blue.
+struct Colours
+{
+    int red = 0;
+    int blue = 0;
+};
+
+Colours coloursOf(QWidget *widget)
+{
+    const QImage image = widget->grab().toImage();
+    Colours found;
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+            const QColor pixel = image.pixelColor(x, y);
+            if (pixel.red() > 200 && pixel.green() < 80 && pixel.blue() < 80)
+                ++found.red;
+            if (pixel.blue() > 200 && pixel.red() < 80 && pixel.green() < 80)
+                ++found.blue;
+        }
+    }
+    return found;
+}
+
+TEST_F(AboutWindowTest, LinksTurnRedUnderTheMouseAndBlueWhenItLeaves)
+{
+    open();
+    about->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(about.get()));
+    for (const char *name : { "Label4", "Label5" }) {
+        SCOPED_TRACE(name);
+        auto *link = child<QLabel>(*about, name);
+        Colours colours = coloursOf(link);
+        EXPECT_GT(colours.blue, 20);
+        EXPECT_EQ(colours.red, 0);
+
+        QMouseEvent move(QEvent::MouseMove, QPointF(5, 5), link->mapToGlobal(QPointF(5, 5)),
+            Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+        QApplication::sendEvent(link, &move);
+        colours = coloursOf(link);
+        EXPECT_GT(colours.red, 20);
+        EXPECT_EQ(colours.blue, 0);
+
+        QEvent leave(QEvent::Leave);
+        QApplication::sendEvent(link, &leave);
+        colours = coloursOf(link);
+        EXPECT_GT(colours.blue, 20);
+        EXPECT_EQ(colours.red, 0);
+    }
+    // The warning is red.
+    EXPECT_GT(coloursOf(child<QLabel>(*about, "Label7")).red, 100);
+}
+
+TEST_F(AboutWindowTest, LinksOpenTheMailAddressAndTheWebSite)
+{
+    UrlCatcher catcher;
+    const QUrl site(QStringLiteral(LUNOR_WEBSITE));
+    QDesktopServices::setUrlHandler(site.scheme(), &catcher, "open");
+    QDesktopServices::setUrlHandler(QStringLiteral("mailto"), &catcher, "open");
+    open();
+    about->show();
+    QTest::mouseClick(child<QLabel>(*about, "Label4"), Qt::LeftButton);
+    QTest::mouseClick(child<QLabel>(*about, "Label5"), Qt::LeftButton);
+    QDesktopServices::unsetUrlHandler(site.scheme());
+    QDesktopServices::unsetUrlHandler(QStringLiteral("mailto"));
+
+    ASSERT_EQ(catcher.opened.size(), 2);
+    EXPECT_EQ(catcher.opened[0].scheme(), QStringLiteral("mailto"));
+    EXPECT_EQ(QStringLiteral("E-mail: ") + catcher.opened[0].path(),
+        child<QLabel>(*about, "Label4")->text());
+    EXPECT_EQ(catcher.opened[1], QUrl(QStringLiteral(LUNOR_WEBSITE "/")));
+}
+
+} // namespace
+} // namespace lunor::test
