@@ -159,6 +159,8 @@ void TForm_Main::setOtherWindows(
             CB_ok->setChecked(ok);
             CB_save->setChecked(save);
         });
+        connect(config, &TForm_Config::timeSettingSaved, this,
+            [this](bool synchronise) { CB_SyncTime->setChecked(synchronise); });
     }
 }
 
