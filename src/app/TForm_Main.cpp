@@ -8,12 +8,15 @@
 #include "gui/SecondTimer.h"
 #include "plugins/TForm_manage.h"
 #include "scheduler/TaskListModel.h"
+#include "settings/SntpClient.h"
 #include "settings/TForm_About.h"
 #include "settings/TForm_Config.h"
 #include "settings/TrayIcon.h"
+#include "update/Downloader.h"
 #include "update/TForm_up.h"
 
 #include "common/SystemTexts.h"
+#include "platform/ClockSetter.h"
 #include "platform/FileSystem.h"
 #include "platform/HotKey.h"
 #include "plugins/PluginHost.h"
@@ -21,6 +24,9 @@
 #include "settings/HidingRules.h"
 #include "settings/IniStore.h"
 #include "settings/SkinEngine.h"
+#include "settings/TimeSync.h"
+#include "update/VersionCheck.h"
+#include "update/Website.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -43,14 +49,24 @@
 #include <QTreeView>
 #include <QUrl>
 
+#include <chrono>
 #include <cstdio>
-
-#ifndef LUNOR_WEBSITE
-#error "LUNOR_WEBSITE must name the product web site"
-#endif
 
 namespace lunor::gui {
 namespace {
+
+// Where no clock setter is given, the clock is never touched.
+class NoClockSetter final : public platform::ClockSetter
+{
+public:
+    Result shift(std::chrono::microseconds) override { return Result::Refused; }
+};
+
+platform::ClockSetter &orNoSetter(platform::ClockSetter *setter)
+{
+    static NoClockSetter none;
+    return setter ? *setter : none;
+}
 
 const char CaptionPrefix[] = "Lunor定时系统 v";
 
@@ -87,13 +103,19 @@ DateTime toDateTime(const QDate &date, const QTime &time)
 
 } // namespace
 
-TForm_Main::TForm_Main(Program &program, QtUserNotices &notices, QWidget *parent)
+TForm_Main::TForm_Main(
+    Program &program, QtUserNotices &notices, QWidget *parent, platform::ClockSetter *clockSetter)
     : FixedWindow(QString::fromUtf8(CaptionPrefix), QSize(690, 330), parent)
     , m_program(program)
     , m_notices(notices)
 {
     setObjectName(QStringLiteral("Form_Main"));
     m_notices.setOwner(this);
+
+    h = new Downloader(m_notices, this);
+    h->setObjectName(QStringLiteral("h"));
+    sertime = new SntpClient(orNoSetter(clockSetter), this);
+    sertime->setObjectName(QStringLiteral("sertime"));
 
     buildControls();
     connectHandlers();
@@ -137,6 +159,8 @@ void TForm_Main::setOtherWindows(
             CB_ok->setChecked(ok);
             CB_save->setChecked(save);
         });
+        connect(config, &TForm_Config::timeSettingSaved, this,
+            [this](bool synchronise) { CB_SyncTime->setChecked(synchronise); });
     }
 }
 
@@ -399,6 +423,41 @@ void TForm_Main::Form_Load()
 
     setQuickSetting(
         CB_SyncTime, config.readBool("config", "CB_time", false), &TForm_Main::CB_SyncTimeClick);
+
+    const bool visitSite = update::checkProgramVersion(config, m_program.kelmu(), m_notices,
+        m_program.folder(), platform::executablePath(), update::website(),
+        [this](const std::string &url, const std::string &path) { DownLoad(url, path); });
+    if (visitSite)
+        wangzhanClick();
+}
+
+void TForm_Main::DownLoad(const std::string &url, const std::string &fileName)
+{
+    h->DownLoad(url, fileName);
+}
+
+void TForm_Main::syncTimeDaily()
+{
+    if (m_syncing || !m_program.configOpen())
+        return;
+    m_syncing = true;
+    std::optional<std::string> failure;
+    try {
+        failure = dailyTimeSync(
+            m_program.config(), [this] { return m_program.now(); },
+            [this](const std::string &host) {
+                sertime->setHost(fromGbk(host));
+                sertime->setReceiveTimeout(15000);
+                sertime->synchronise();
+            },
+            [this] { return m_program.configOpen(); });
+    } catch (...) {
+        m_syncing = false;
+        throw;
+    }
+    m_syncing = false;
+    if (failure)
+        m_notices.plainMessage(*failure);
 }
 
 void TForm_Main::showEvent(QShowEvent *event)
@@ -415,7 +474,8 @@ void TForm_Main::FormShow()
     // waits (the network) holds the window back for as long.
     // 1. The skin.
     Skin_Load();
-    // 2. The daily time synchronisation goes here, after the skin.
+    // 2. The daily time synchronisation, after the skin.
+    syncTimeDaily();
     emit showStepDone();
 }
 
@@ -706,7 +766,7 @@ void TForm_Main::guanyuClick()
 void TForm_Main::wangzhanClick()
 {
     // The result is of no interest: a failure to open the page changes nothing here.
-    QDesktopServices::openUrl(QUrl(QStringLiteral(LUNOR_WEBSITE)));
+    QDesktopServices::openUrl(QUrl(QString::fromStdString(update::website())));
 }
 
 void TForm_Main::tuichuClick()

@@ -29,13 +29,16 @@ struct ShowWindowKey;
 } // namespace lunor
 
 namespace lunor::platform {
+class ClockSetter;
 class HotKey;
 } // namespace lunor::platform
 
 namespace lunor::gui {
 
+class Downloader;
 class QtUserNotices;
 class SecondTimer;
+class SntpClient;
 class TaskListModel;
 class TForm_About;
 class TForm_Config;
@@ -54,8 +57,11 @@ public:
     // to end (a signal, the end of the desktop session), when nobody is there to answer a box.
     enum class CloseReason { User, System };
 
-    // Runs the creation step. The notices' boxes are owned by this window from now on.
-    TForm_Main(Program &program, QtUserNotices &notices, QWidget *parent = nullptr);
+    // Runs the creation step. The notices' boxes are owned by this window from now on. The
+    // daily time synchronisation sets the clock through `clockSetter`; without one it never
+    // sets the clock.
+    TForm_Main(Program &program, QtUserNotices &notices, QWidget *parent = nullptr,
+        platform::ClockSetter *clockSetter = nullptr);
     ~TForm_Main() override;
 
     // The other windows that the buttons show; created after the main window.
@@ -110,6 +116,9 @@ public:
     // True when the press was the show-window key (and the window is shown).
     bool WMHotKey(unsigned keyCode, unsigned modifiers);
 
+    // Fetches a URL into a file; a failed request shows its message and writes nothing.
+    void DownLoad(const std::string &url, const std::string &fileName);
+
 signals:
     // The close step is done: the program ends.
     void programEnded();
@@ -128,6 +137,8 @@ private:
 
     void FormCreate();
     void Form_Load();
+    // The daily attempt to set the clock from the time server; one at a time.
+    void syncTimeDaily();
     // The show step: runs each time the window becomes visible from hidden, the first showing
     // included.
     void FormShow();
@@ -201,6 +212,9 @@ private:
     TrayIcon *Icon = nullptr;
     // Registered at start-up when the tray icon is switched off; never unregistered.
     std::unique_ptr<platform::HotKey> m_hotKey;
+    Downloader *h = nullptr;
+    SntpClient *sertime = nullptr;
+    bool m_syncing = false;
 };
 
 } // namespace lunor::gui

@@ -11,9 +11,11 @@
 #include "gui/QtUserNotices.h"
 #include "kelmu/KelmuFunctions.h"
 #include "platform/Clock.h"
+#include "platform/ClockSetter.h"
 #include "platform/FileSystem.h"
 #include "platform/Signals.h"
 #include "platform/SingleInstance.h"
+#include "update/Website.h"
 
 #include <QApplication>
 
@@ -49,12 +51,13 @@ int main(int argc, char *argv[])
         lunor::platform::executableDirectory(), kelmu, lunor::platform::systemClock(), notices);
 
     // The five windows, in this order; the main window's creation step runs first.
-    lunor::gui::TForm_Main formMain(program, notices);
+    lunor::gui::TForm_Main formMain(
+        program, notices, nullptr, &lunor::platform::systemClockSetter());
     lunor::gui::TForm_Config formConfig(program.config(), program.folder(), notices);
     lunor::gui::TForm_About formAbout(
         kelmu, program.folder(), lunor::platform::executablePath(), notices);
     lunor::gui::TForm_manage formManage(program.pluginHost());
-    lunor::gui::TForm_up formUp;
+    lunor::gui::TForm_up formUp(program.folder(), kelmu, notices, lunor::update::website());
     formMain.setOtherWindows(&formConfig, &formAbout, &formManage, &formUp);
 
     lunor::gui::ProgramShutdown shutdown(formMain, terminationPipe);

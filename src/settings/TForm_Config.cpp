@@ -7,6 +7,7 @@
 #include "platform/FileSystem.h"
 #include "settings/Skins.h"
 #include "settings/SystemSettings.h"
+#include "settings/TimeSync.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -21,10 +22,6 @@
 #include <QStyleOption>
 
 #include <utility>
-
-#ifndef LUNOR_TIME_SERVER
-#error "LUNOR_TIME_SERVER must name the default time server"
-#endif
 
 namespace lunor::gui {
 namespace {
@@ -186,7 +183,8 @@ void TForm_Config::buildTimePage(QWidget *page)
         new QLabel(QStringLiteral("同步时间服务器"), page), "timeserver", { 40, 60, 100, 13 });
     CB_timeser = place(new QComboBox(page), "CB_timeser", { 144, 56, 129, 21 });
     // The default time server comes first and is selected when the window is created.
-    CB_timeser->addItem(QStringLiteral(LUNOR_TIME_SERVER));
+    for (const std::string &server : timeServerList())
+        CB_timeser->addItem(fromGbk(server));
     CB_timeser->setCurrentIndex(0);
     time_ok = button(page, "time_ok", "确定", { 248, 216, 83, 25 }, QStyle::SP_DialogOkButton);
     time_can
@@ -213,6 +211,7 @@ void TForm_Config::connectHandlers()
     on(pifu_ok, &QPushButton::clicked, &TForm_Config::pifu_okClick);
     on(pifu_can, &QPushButton::clicked, &TForm_Config::pifu_canClick);
     on(CB_time, &QCheckBox::toggled, &TForm_Config::CB_timeClick);
+    on(time_ok, &QPushButton::clicked, &TForm_Config::time_okClick);
     on(time_can, &QPushButton::clicked, &TForm_Config::time_canClick);
 }
 
@@ -264,6 +263,19 @@ void TForm_Config::fenleiItems1Click()
 
 void TForm_Config::fenleiItems2Click()
 {
+    // Unsaved changes on the page are discarded.
+    const TimeSettings settings = loadTimeSettings(m_config);
+    CB_time->setChecked(settings.enabled);
+    CB_timeClick();
+    // A server that is not in the list (a hand-edited file) is shown as an entry of its own,
+    // so that saving the page keeps it.
+    const QString server = fromGbk(settings.server);
+    int index = CB_timeser->findText(server, Qt::MatchExactly);
+    if (index < 0) {
+        CB_timeser->addItem(server);
+        index = CB_timeser->count() - 1;
+    }
+    CB_timeser->setCurrentIndex(index);
     bringToFront(time);
 }
 
@@ -328,6 +340,14 @@ void TForm_Config::CB_timeClick()
 {
     timeserver->setEnabled(CB_time->isChecked());
     CB_timeser->setEnabled(CB_time->isChecked());
+}
+
+void TForm_Config::time_okClick()
+{
+    const TimeSettings page { CB_time->isChecked(), toGbk(CB_timeser->currentText()) };
+    saveTimeSettings(m_config, page);
+    close();
+    emit timeSettingSaved(page.enabled);
 }
 
 void TForm_Config::time_canClick()

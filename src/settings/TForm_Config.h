@@ -45,6 +45,7 @@ public:
     void pifu_okClick();
     void pifu_canClick();
     void CB_timeClick();
+    void time_okClick();
     void time_canClick();
 
 signals:
@@ -53,6 +54,8 @@ signals:
     void skinChosen();
     // The system page was saved: the main window's quick-setting boxes take these states.
     void quickSettingsSaved(bool confirmBeforeRun, bool autoSave);
+    // The time page was saved: the main window's box "自动同步网络时间" takes this state.
+    void timeSettingSaved(bool synchronise);
 
 protected:
     void showEvent(QShowEvent *event) override;
@@ -96,8 +99,7 @@ private:
     QPushButton *sys_ok = nullptr;
     QPushButton *sys_can = nullptr;
 
-    // The time page's controls; loading and saving the page come with the clock's
-    // synchronisation.
+    // The time page.
     QCheckBox *CB_time = nullptr;
     QLabel *timeserver = nullptr;
     QComboBox *CB_timeser = nullptr;

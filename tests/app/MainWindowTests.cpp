@@ -2,6 +2,7 @@
 #include "FakeKelmu.h"
 #include "GuiTestSupport.h"
 #include "ProgramWindow.h"
+#include "RecordingNotices.h"
 #include "app/TForm_Main.h"
 #include "gui/SecondTimer.h"
 #include "plugins/TForm_manage.h"
@@ -288,7 +289,9 @@ TEST_F(MainWindowTest, OtherWindowsHaveTheirCaptionsAndFixedSizes)
     gui::TForm_Config config(program->program.config(), folder.path(), program->notices);
     gui::TForm_About about(kelmu, folder.path(), folder.file("lunortime"), program->notices);
     gui::TForm_manage manage(program->program.pluginHost());
-    gui::TForm_up up;
+    FakeKelmu upKelmu;
+    RecordingNotices upNotices;
+    gui::TForm_up up(folder.path(), upKelmu, upNotices, "http://127.0.0.1");
     const struct
     {
         QWidget *window;
@@ -929,7 +932,9 @@ TEST_F(MainWindowTest, ButtonsShowTheOtherWindowsWithoutBlockingTheMainWindow)
     gui::TForm_Config config(program->program.config(), folder.path(), program->notices);
     gui::TForm_About about(kelmu, folder.path(), folder.file("lunortime"), program->notices);
     gui::TForm_manage manage(program->program.pluginHost());
-    gui::TForm_up up;
+    FakeKelmu upKelmu;
+    RecordingNotices upNotices;
+    gui::TForm_up up(folder.path(), upKelmu, upNotices, "http://127.0.0.1");
     main.setOtherWindows(&config, &about, &manage, &up);
     const struct
     {

@@ -657,5 +657,62 @@ TEST_F(SkinPageTest, ShowingTheMainWindowAgainAppliesTheSkinStoredMeanwhile)
     EXPECT_TRUE(notices.notices.empty());
 }
 
+// ------------------------------------------------------------------------------------------
+// The time page
+
+TEST_F(SettingsWindowTest, TimePageLoadsSavesAndUpdatesTheMainWindowsBox)
+{
+    folder.writeConfig("[config]\nCB_time=1\nCB_timeser=ntp.aliyun.com\n");
+    openShown();
+    auto *servers = control<QComboBox>("CB_timeser");
+    EXPECT_EQ(servers->count(), 8);
+    clickEntry(2);
+    EXPECT_EQ(pageInFront(), "time");
+    EXPECT_TRUE(control<QCheckBox>("CB_time")->isChecked());
+    EXPECT_TRUE(servers->isEnabled());
+    EXPECT_TRUE(control<QLabel>("timeserver")->isEnabled());
+    EXPECT_EQ(servers->currentText(), QStringLiteral("ntp.aliyun.com"));
+
+    // Switched off, the server cannot be chosen; saving stores both and updates the main
+    // window's quick-setting box.
+    QTest::mouseClick(control<QCheckBox>("CB_time"), Qt::LeftButton);
+    EXPECT_FALSE(servers->isEnabled());
+    servers->setCurrentIndex(0);
+    const QString first = servers->currentText();
+    click("time_ok");
+    EXPECT_FALSE(config->isVisible());
+    EXPECT_EQ(stored("config", "CB_time"), "0");
+    EXPECT_EQ(stored("config", "CB_timeser"), first.toStdString());
+    EXPECT_FALSE(mainControl<QCheckBox>("CB_SyncTime")->isChecked());
+}
+
+TEST_F(SettingsWindowTest, TimePageKeepsAHandWrittenServerAndCancelStoresNothing)
+{
+    folder.writeConfig("[config]\nCB_time=0\nCB_timeser=时间.example\n");
+    openShown();
+    clickEntry(2);
+    auto *servers = control<QComboBox>("CB_timeser");
+    EXPECT_EQ(servers->currentText(), QStringLiteral("时间.example"));
+    EXPECT_FALSE(servers->isEnabled());
+    // Loading twice does not add the entry twice.
+    clickEntry(2);
+    EXPECT_EQ(servers->count(), 9);
+
+    QTest::mouseClick(control<QCheckBox>("CB_time"), Qt::LeftButton);
+    click("time_can");
+    EXPECT_EQ(stored("config", "CB_time"), "0");
+    EXPECT_FALSE(mainControl<QCheckBox>("CB_SyncTime")->isChecked());
+
+    // The main window's box and the page edit the same key.
+    config->show();
+    QTest::mouseClick(mainControl<QCheckBox>("CB_SyncTime"), Qt::LeftButton);
+    EXPECT_EQ(stored("config", "CB_time"), "1");
+    clickEntry(2);
+    EXPECT_TRUE(control<QCheckBox>("CB_time")->isChecked());
+    click("time_ok");
+    EXPECT_EQ(stored("config", "CB_timeser"), "时间.example");
+    EXPECT_TRUE(mainControl<QCheckBox>("CB_SyncTime")->isChecked());
+}
+
 } // namespace
 } // namespace lunor::test

@@ -49,7 +49,8 @@ private:
 };
 
 // fake_desktop.py on the bus of DBUS_SESSION_BUS_ADDRESS, offering the given services
-// ("mutter", "screensaver", "screensaver-unsupported", "portal"), recording every call.
+// ("mutter", "screensaver", "screensaver-unsupported", "portal", "timedated",
+// "timedated-refuse"), recording every call.
 class FakeDesktop
 {
 public:

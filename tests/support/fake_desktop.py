@@ -16,6 +16,8 @@ SERVICE is any of:
                            and LockSession; tests point DBUS_SYSTEM_BUS_ADDRESS at the same bus
   login1-refusing          the same name, refusing every action with AccessDenied
   notifications            org.freedesktop.Notifications: Notify and GetServerInformation
+  timedated                org.freedesktop.timedate1, SetTime (which sets nothing)
+  timedated-refuse         the same name, refusing SetTime as polkit does without consent
 
 Every call is appended to the log as one line: "Interface.Method argument...". The idle time
 is read from the idle file (milliseconds) at each call, 0 while it is missing. When the
@@ -161,6 +163,23 @@ class Notifications(dbus.service.Object):
         return ("fake", "lunortime tests", "1", "1.2")
 
 
+class NotAuthorized(dbus.DBusException):
+    _dbus_error_name = "org.freedesktop.DBus.Error.InteractiveAuthorizationRequired"
+
+
+class TimeDate(dbus.service.Object):
+    def __init__(self, bus, recorder, allow):
+        super().__init__(bus, "/org/freedesktop/timedate1")
+        self.recorder = recorder
+        self.allow = allow
+
+    @dbus.service.method("org.freedesktop.timedate1", in_signature="xbb")
+    def SetTime(self, usec_utc, relative, interactive):
+        self.recorder.record("timedate1.SetTime", int(usec_utc), bool(relative), bool(interactive))
+        if not self.allow:
+            raise NotAuthorized("Interactive authentication required.")
+
+
 def sender_part(sender):
     return sender[1:].replace(".", "_")
 
@@ -271,7 +290,7 @@ def main():
     parser.add_argument("services", nargs="*")
     args = parser.parse_args()
     known = {"mutter", "screensaver", "screensaver-unsupported", "portal", "login1",
-             "login1-refusing", "notifications"}
+             "login1-refusing", "notifications", "timedated", "timedated-refuse"}
     if not set(args.services) <= known:
         parser.error("unknown service: " + " ".join(sorted(set(args.services) - known)))
 
@@ -292,6 +311,9 @@ def main():
         elif service == "notifications":
             keep.append(dbus.service.BusName("org.freedesktop.Notifications", bus))
             keep.append(Notifications(bus, recorder))
+        elif service.startswith("timedated"):
+            keep.append(dbus.service.BusName("org.freedesktop.timedate1", bus))
+            keep.append(TimeDate(bus, recorder, service == "timedated"))
         elif service == "portal":
             keep.append(dbus.service.BusName("org.freedesktop.portal.Desktop", bus))
             keep.append(Portal(bus, recorder, args.trigger_file, args.bind_response))

@@ -1,0 +1,65 @@
+#pragma once
+
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace lunor {
+class IniStore;
+class KelmuFunctions;
+} // namespace lunor
+
+// What the product web site publishes: the program's version and the list of plug-ins it
+// offers. Texts are code page 936 bytes.
+namespace lunor::update {
+
+// Where the site keeps the two files, after its address, and the names they get in the
+// program's folder.
+inline constexpr char VersionFilePath[] = "/soft/lunortime/MainNew.dll";
+inline constexpr char VersionFileName[] = "MainNew.dll";
+inline constexpr char UpdateListPath[] = "/soft/lunortime/NewList.dll";
+inline constexpr char UpdateListName[] = "NewList.dll";
+// The plug-in folder below the program's folder, as a UTF-8 path component.
+inline constexpr char PluginFolder[] = "程序功能/";
+
+// A body larger than this is a failed download, so an endless reply cannot eat the memory.
+inline constexpr std::size_t MaxDownloadBytes = std::size_t { 64 } * 1024 * 1024;
+
+// The first line of the version file (up to the first CR or LF); nothing for a file without
+// any line, that is an empty one.
+std::optional<std::string> publishedVersion(std::string_view fileBytes);
+
+// A name under which a downloaded module may be stored in the plug-in folder: not empty, not
+// "." or "..", no path separator or control character, and ending in ".dll" (any case, as the
+// plug-in folder is listed). Anything else could put a file outside the folder or one the
+// program would never load.
+bool isModuleFileName(std::string_view name);
+
+// The "SHA256" value of a section: 64 hexadecimal digits, returned in lower case; nothing when
+// it is malformed.
+std::optional<std::string> parseSha256(std::string_view value);
+
+// One plug-in of the update list, one section of it.
+struct OfferedPlugin
+{
+    std::string name; // the section name
+    std::string url; // "下载路径", the site's address when absent
+    std::string version; // "版本号", "1.0.0.0" when absent
+    std::string description; // "说明"
+    // "SHA256" when the section holds it: the expected digest, or empty text when the value
+    // is malformed (such a row can never be installed).
+    std::optional<std::string> sha256;
+};
+
+// The sections of the update list in file order; a missing file has none.
+std::vector<OfferedPlugin> readUpdateList(const IniStore &list, const std::string &website);
+
+// The text of the "当前版本" column: the installed module's file version, or "无此插件".
+// `pluginFolder` is the UTF-8 path of the plug-in folder with its trailing '/'; `fileName` the
+// code page 936 name the list gives.
+std::string installedVersion(
+    KelmuFunctions &kelmu, const std::string &pluginFolder, const std::string &fileName);
+
+} // namespace lunor::update
