@@ -122,11 +122,13 @@ start_trayer
 wait_for 10 tray_shown || fail "the icon did not come back to a new notification area"
 
 echo "== tray: the menu entry \"显示窗口\" brings the window back"
-click_tray 3 1
 # The tray icon's menu: a window of ours that is neither the main window nor Qt's 1x1 helper.
 menu_geometry() { our_windows | awk '$2 !~ /^(690x330|1x1)[+]/ { print $2; found = 1 } END { exit !found }'; }
 menu_open() { menu_geometry >/dev/null; }
-if wait_for 5 menu_open; then
+# An icon just embedded in a new notification area may not take a click yet: a slow program
+# (the sanitizer build) gets a few right clicks, one a second.
+right_click_opens_menu() { click_tray 3 1 && wait_for 1 menu_open; }
+if wait_for 6 right_click_opens_menu; then
     import -window root "$output_dir/hiding_tray_menu.png" || fail "no screenshot"
     # The menu's one entry fills it: a click at its middle.
     IFS='x+' read -r width height x y <<< "$(menu_geometry | head -n 1)"
