@@ -19,7 +19,7 @@ std::string configHome()
             path.pop_back();
         return path;
     };
-    // The base directory specification ignores a relative path.
+    // The XDG base directory rules ignore a relative path.
     if (configHome && configHome[0] == '/')
         return trimmed(configHome);
     if (home && home[0] == '/')
