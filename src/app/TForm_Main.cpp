@@ -382,7 +382,7 @@ void TForm_Main::FormCreate()
         Form_Load();
     } catch (const std::exception &error) {
         // The remaining steps are skipped; the window is still created and the program runs on.
-        reportError(error);
+        m_notices.error(error);
     }
 }
 
@@ -825,17 +825,7 @@ void TForm_Main::bringToFront()
 
 void TForm_Main::runAction(const std::function<void()> &action)
 {
-    try {
-        action();
-    } catch (const std::exception &error) {
-        reportError(error);
-    }
-}
-
-void TForm_Main::reportError(const std::exception &error)
-{
-    // The message names a path, which is UTF-8 here.
-    m_notices.error(gbk(error.what()));
+    m_notices.runReportingErrors(action);
 }
 
 } // namespace lunor::gui

@@ -159,7 +159,6 @@ private:
 
     // Runs a handler that may write a store; a refused write ends it with an error box.
     void runAction(const std::function<void()> &action);
-    void reportError(const std::exception &error);
 
     std::optional<std::size_t> selectedRow() const;
     static void showWindow(QWidget *window);

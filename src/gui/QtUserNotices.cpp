@@ -118,4 +118,18 @@ bool QtUserNotices::show(Kind kind, const QString &caption, const QString &text,
     return box.exec() == QMessageBox::Yes;
 }
 
+void QtUserNotices::error(const std::exception &failure)
+{
+    error(gbk(failure.what()));
+}
+
+void QtUserNotices::runReportingErrors(const std::function<void()> &action)
+{
+    try {
+        action();
+    } catch (const std::exception &failure) {
+        error(failure);
+    }
+}
+
 } // namespace lunor::gui

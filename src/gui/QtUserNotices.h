@@ -6,6 +6,7 @@
 #include <QString>
 #include <QWidget>
 
+#include <exception>
 #include <functional>
 
 namespace lunor::gui {
@@ -41,6 +42,11 @@ public:
     void plainMessage(const std::string &text) override;
     void beep() override;
     void error(const std::string &text) override;
+    // The error box for an error the program does not handle itself (a refused store write);
+    // its message names a path, which is UTF-8 here.
+    void error(const std::exception &failure);
+    // Runs a handler; an error it throws ends it there and is shown in the error box.
+    void runReportingErrors(const std::function<void()> &action);
 
     // An information box owned by another window than the main window.
     void informationOwnedBy(QWidget *owner, const std::string &caption, const std::string &text);

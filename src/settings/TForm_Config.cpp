@@ -359,11 +359,7 @@ void TForm_Config::time_canClick()
 
 void TForm_Config::runAction(const std::function<void()> &action)
 {
-    try {
-        action();
-    } catch (const std::exception &error) {
-        m_notices.error(gbk(error.what()));
-    }
+    m_notices.runReportingErrors(action);
 }
 
 } // namespace lunor::gui
