@@ -15,6 +15,7 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QEventLoop>
 #include <QFileDialog>
 #include <QGuiApplication>
 #include <QLabel>
@@ -392,8 +393,21 @@ TEST_F(SoundOperation, TheFileCanBeChosenInAFileDialog)
         WindowSteps choose;
         choose.then(QStringLiteral("QFileDialog"), [&](QWidget *files) {
             files->grab().save(QString::fromStdString(screenshotFile("file dialog")));
-            static_cast<QFileDialog *>(files)->selectFile(QString::fromStdString(sound));
-            QMetaObject::invokeMethod(files, "accept");
+            // The dialog reads its folder in the background and may let an early "accept"
+            // pass: the file is chosen again until the dialog closes, and a dialog that never
+            // takes it is cancelled, so the test fails instead of waiting for ever.
+            auto *dialog = static_cast<QFileDialog *>(files);
+            for (int attempt = 0; attempt < 100 && dialog->isVisible(); ++attempt) {
+                dialog->selectFile(QString::fromStdString(sound));
+                QMetaObject::invokeMethod(dialog, "accept");
+                if (dialog->isVisible()) {
+                    QEventLoop pause;
+                    QTimer::singleShot(50, &pause, &QEventLoop::quit);
+                    pause.exec();
+                }
+            }
+            if (dialog->isVisible())
+                dialog->reject();
         });
         click(dialog, "browse");
         EXPECT_TRUE(choose.done());
