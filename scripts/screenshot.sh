@@ -23,7 +23,7 @@ case $output in /*) ;; *) output=$PWD/$output ;; esac
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
-cp "$program_dir/lunortime" "$program_dir/libKelmu.so" "$work/"
+cp "$program_dir/lunortime" "$program_dir/lunortime-plugin-host" "$program_dir/libKelmu.so" "$work/"
 mkdir -p "$work/程序功能"
 if [ -n "$plugins" ]; then
     cp "$plugins"/*.dll "$work/程序功能/"

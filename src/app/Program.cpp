@@ -13,12 +13,12 @@
 namespace lunor {
 
 Program::Program(std::string programFolder, KelmuFunctions &kelmu, platform::Clock &clock,
-    UserNotices &notices, platform::ModuleLoader &loader)
+    UserNotices &notices, ModuleRunner &modules)
     : m_folder(std::move(programFolder))
     , m_kelmu(kelmu)
     , m_clock(clock)
     , m_notices(notices)
-    , m_loader(loader)
+    , m_modules(modules)
     , m_pass(m_tasks, m_kelmu, *this)
 { }
 
@@ -52,12 +52,12 @@ std::unique_ptr<IniStore> openStore(
 void Program::openConfig()
 {
     m_cfgIni = openStore(m_folder + "CFG.dll", m_notices, "设置文件");
-    m_pluginHost = std::make_unique<PluginHost>(*m_cfgIni, m_folder, m_notices, m_loader);
+    m_pluginHost = std::make_unique<PluginHost>(*m_cfgIni, m_folder, m_notices, m_modules);
 }
 
 void Program::rebuildCatalogue()
 {
-    GetUpDate(config(), m_pluginHost->pluginFolder(), m_loader);
+    GetUpDate(config(), pluginFolderOf(m_folder), m_modules);
 }
 
 void Program::openTaskListStore()
@@ -98,6 +98,17 @@ PluginHost *Program::plugins()
 std::vector<std::string> Program::operationNames() const
 {
     return m_cfgIni ? catalogueNames(*m_cfgIni) : std::vector<std::string>();
+}
+
+std::vector<ComponentModule> aboutModules(const std::string &programFolder, ModuleRunner &modules)
+{
+    const std::string pluginFolder = pluginFolderOf(programFolder);
+    std::vector<ComponentModule> named;
+    for (const InstalledPlugin &plugin : listInstalledPlugins(pluginFolder, modules, false)) {
+        if (plugin.loaded && plugin.displayName)
+            named.push_back({ *plugin.displayName, pluginFolder + plugin.fileName });
+    }
+    return named;
 }
 
 void Program::tick(const DateTime &now)

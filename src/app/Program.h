@@ -3,10 +3,12 @@
 #include "kelmu/DateTime.h"
 #include "kelmu/KelmuFunctions.h"
 #include "platform/Clock.h"
-#include "platform/ModuleLoader.h"
+#include "plugins/InstalledPlugins.h"
+#include "plugins/ModuleRunner.h"
 #include "plugins/PluginHost.h"
 #include "scheduler/TaskList.h"
 #include "scheduler/TaskPass.h"
+#include "settings/AboutComponents.h"
 #include "settings/IniStore.h"
 
 #include <memory>
@@ -18,6 +20,10 @@ namespace lunor {
 
 class UserNotices;
 
+// The modules of the program folder's plug-in folder that load and report a name, in listing
+// order, as the about window lists them.
+std::vector<ComponentModule> aboutModules(const std::string &programFolder, ModuleRunner &modules);
+
 // The program's state and the logic of its creation and close steps: the two stores, the
 // plug-in host, the task list, the per-second pass and the clock. The windows get it by
 // reference and keep only their controls. A due row's run goes strictly downward: the
@@ -27,7 +33,7 @@ class Program final : private OperationRunner
 public:
     // `programFolder` is the executable's folder with a trailing '/'.
     Program(std::string programFolder, KelmuFunctions &kelmu, platform::Clock &clock,
-        UserNotices &notices, platform::ModuleLoader &loader = platform::systemModuleLoader());
+        UserNotices &notices, ModuleRunner &modules);
     ~Program() override;
     Program(const Program &) = delete;
     Program &operator=(const Program &) = delete;
@@ -76,7 +82,7 @@ private:
     KelmuFunctions &m_kelmu;
     platform::Clock &m_clock;
     UserNotices &m_notices;
-    platform::ModuleLoader &m_loader;
+    ModuleRunner &m_modules;
 
     // The close step can run inside a nested event loop while callers up the stack still
     // hold references to the stores: it marks them released; the objects go with the program.

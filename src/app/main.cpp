@@ -15,6 +15,7 @@
 #include "platform/FileSystem.h"
 #include "platform/Signals.h"
 #include "platform/SingleInstance.h"
+#include "plugins/HelperModules.h"
 #include "update/Website.h"
 
 #include <QApplication>
@@ -47,15 +48,21 @@ int main(int argc, char *argv[])
 
     lunor::LibraryKelmuFunctions kelmu;
     lunor::gui::QtUserNotices notices;
-    lunor::Program program(
-        lunor::platform::executableDirectory(), kelmu, lunor::platform::systemClock(), notices);
+    // Every use of a plug-in module happens in a helper process; the modules' windows belong
+    // to the main window once it is there.
+    QWidget *mainWindow = nullptr;
+    lunor::HelperModules modules(lunor::platform::executableDirectory() + "lunortime-plugin-host",
+        [&mainWindow] { return mainWindow; });
+    lunor::Program program(lunor::platform::executableDirectory(), kelmu,
+        lunor::platform::systemClock(), notices, modules);
 
     // The five windows, in this order; the main window's creation step runs first.
     lunor::gui::TForm_Main formMain(
         program, notices, nullptr, &lunor::platform::systemClockSetter());
+    mainWindow = &formMain;
     lunor::gui::TForm_Config formConfig(program.config(), program.folder(), notices);
-    lunor::gui::TForm_About formAbout(
-        kelmu, program.folder(), lunor::platform::executablePath(), notices);
+    lunor::gui::TForm_About formAbout(kelmu, program.folder(), lunor::platform::executablePath(),
+        notices, lunor::aboutModules(program.folder(), modules));
     lunor::gui::TForm_manage formManage(program.pluginHost());
     lunor::gui::TForm_up formUp(program.folder(), kelmu, notices, lunor::update::website());
     formMain.setOtherWindows(&formConfig, &formAbout, &formManage, &formUp);

@@ -2,8 +2,7 @@
 
 #include "platform/FileSystem.h"
 #include "platform/TextCodec.h"
-#include "plugins/LoadedModule.h"
-#include "plugins/LunorPlugin.h"
+#include "plugins/InstalledPlugins.h"
 #include "settings/IniStore.h"
 
 #include <algorithm>
@@ -54,28 +53,22 @@ bool usableFileName(const std::string &name)
 
 } // namespace
 
-void GetUpDate(IniStore &config, const std::string &pluginFolder, platform::ModuleLoader &loader)
+void GetUpDate(IniStore &config, const std::string &pluginFolder, ModuleRunner &modules)
 {
-    const std::string folder
-        = pluginFolder.empty() || pluginFolder.back() == '/' ? pluginFolder : pluginFolder + '/';
+    // The catalogue keeps file names in code page 936; a name that has no such spelling, or
+    // that the store would not give back as written, could not be found again. Such entries
+    // are not even loaded.
+    std::vector<std::string> fileNames;
+    for (const std::string &fileName : pluginFolderEntries(pluginFolder)) {
+        if (platform::representableInGbk(fileName) && usableFileName(fileName))
+            fileNames.push_back(fileName);
+    }
     // The entries are gathered first and the section is rebuilt in one write: the old entries
     // go, every one of them, then the new ones follow in listing order.
     std::vector<std::pair<std::string, std::string>> entries;
-    for (const std::string &fileName : platform::listDirectory(folder, "*.dll")) {
-        // The catalogue keeps file names in code page 936; a name that has no such spelling,
-        // or that the store would not give back as written, could not be found again.
-        if (!platform::representableInGbk(fileName) || !usableFileName(fileName))
-            continue;
-        const LoadedModule module(loader, folder + fileName);
-        if (!module)
-            continue;
-        const auto getName = module.exportAs<LunorGetNameFunction>("GetName");
-        if (!getName)
-            continue;
-        const std::string displayName = copyModuleText(getName());
-        if (!usableDisplayName(displayName))
-            continue;
-        entries.emplace_back(displayName, platform::utf8ToGbk(fileName));
+    for (const InstalledPlugin &plugin : describePlugins(pluginFolder, fileNames, modules, false)) {
+        if (plugin.loaded && plugin.displayName && usableDisplayName(*plugin.displayName))
+            entries.emplace_back(*plugin.displayName, platform::utf8ToGbk(plugin.fileName));
     }
     config.change([&entries](IniDocument &document) {
         document.removeKeys("package");

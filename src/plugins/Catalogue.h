@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/ModuleLoader.h"
+#include "plugins/ModuleRunner.h"
 
 #include <string>
 #include <vector>
@@ -14,8 +14,7 @@ class IniStore;
 // of the folder that loads and exports GetName, in listing order. The file is written once
 // (not at all when the catalogue stays the same). Nothing is shown to the user. A refused
 // write throws StoreWriteError.
-void GetUpDate(IniStore &config, const std::string &pluginFolder,
-    platform::ModuleLoader &loader = platform::systemModuleLoader());
+void GetUpDate(IniStore &config, const std::string &pluginFolder, ModuleRunner &modules);
 
 // The display names of the catalogue in section order.
 std::vector<std::string> catalogueNames(const IniStore &config);

@@ -1,8 +1,6 @@
 #include "plugins/InstalledPlugins.h"
 
 #include "platform/FileSystem.h"
-#include "plugins/LoadedModule.h"
-#include "plugins/LunorPlugin.h"
 
 namespace lunor {
 namespace {
@@ -14,25 +12,45 @@ std::string withSlash(const std::string &folder)
 
 } // namespace
 
-std::vector<InstalledPlugin> listInstalledPlugins(
-    const std::string &pluginFolder, platform::ModuleLoader &loader)
+std::string pluginFolderOf(const std::string &programFolder)
+{
+    return withSlash(programFolder) + "程序功能/";
+}
+
+std::vector<std::string> pluginFolderEntries(const std::string &pluginFolder)
+{
+    return platform::listDirectory(withSlash(pluginFolder), "*.dll");
+}
+
+std::vector<InstalledPlugin> describePlugins(const std::string &pluginFolder,
+    const std::vector<std::string> &fileNames, ModuleRunner &modules, bool withHelp)
 {
     const std::string folder = withSlash(pluginFolder);
+    std::vector<std::string> paths;
+    paths.reserve(fileNames.size());
+    for (const std::string &fileName : fileNames)
+        paths.push_back(folder + fileName);
+    const std::vector<ModuleDescription> descriptions = modules.describe(paths, withHelp);
+
     std::vector<InstalledPlugin> plugins;
-    for (const std::string &fileName : platform::listDirectory(folder, "*.dll")) {
+    plugins.reserve(fileNames.size());
+    for (std::size_t index = 0; index < fileNames.size(); ++index) {
         InstalledPlugin plugin;
-        plugin.fileName = fileName;
-        const LoadedModule module(loader, folder + fileName);
-        if (module) {
+        plugin.fileName = fileNames[index];
+        if (index < descriptions.size() && descriptions[index].loaded) {
             plugin.loaded = true;
-            if (const auto getName = module.exportAs<LunorGetNameFunction>("GetName"))
-                plugin.displayName = copyModuleText(getName());
-            if (const auto help = module.exportAs<LunorHelpFunction>("Help"))
-                plugin.help = copyModuleText(help());
+            plugin.displayName = descriptions[index].name;
+            plugin.help = descriptions[index].help;
         }
         plugins.push_back(std::move(plugin));
     }
     return plugins;
+}
+
+std::vector<InstalledPlugin> listInstalledPlugins(
+    const std::string &pluginFolder, ModuleRunner &modules, bool withHelp)
+{
+    return describePlugins(pluginFolder, pluginFolderEntries(pluginFolder), modules, withHelp);
 }
 
 bool deleteInstalledPlugin(const std::string &pluginFolder, const std::string &fileName)

@@ -1,26 +1,39 @@
 #pragma once
 
-#include "platform/ModuleLoader.h"
+#include "plugins/ModuleRunner.h"
 
+#include <optional>
 #include <string>
 #include <vector>
 
 namespace lunor {
 
-// One entry of the plug-in folder as the plug-in manager lists it.
+// The plug-in folder "程序功能/" of a program folder (both with a trailing '/').
+std::string pluginFolderOf(const std::string &programFolder);
+
+// One entry of the plug-in folder with what its module reports.
 struct InstalledPlugin
 {
     std::string fileName; // as the folder listing gave it (the file system's encoding)
-    bool loaded = false; // whether it loaded as a module
-    std::string displayName; // what GetName returned (code page 936); empty without it
-    std::string help; // what Help returned (code page 936); empty without it
+    bool loaded = false; // whether it loaded as a module (and did not fault while asked)
+    std::optional<std::string> displayName; // what GetName returned (code page 936)
+    std::optional<std::string> help; // what Help returned (code page 936); only when asked
 };
 
-// Every entry of the plug-in folder that matches "*.dll", of every kind (folders too), in
-// listing order. Each is loaded for the two texts and freed again; one that does not load
-// keeps only its file name. A missing folder gives an empty list. Nothing is shown.
+// The entries of the plug-in folder that match "*.dll", of every kind (folders too), in
+// listing order; a missing folder gives an empty list.
+std::vector<std::string> pluginFolderEntries(const std::string &pluginFolder);
+
+// Asks each named entry of the plug-in folder for its name (and its help text when
+// `withHelp`), loading and freeing it in turn. One that does not load, faults or does not
+// answer in time keeps only its file name. Nothing is shown.
+std::vector<InstalledPlugin> describePlugins(const std::string &pluginFolder,
+    const std::vector<std::string> &fileNames, ModuleRunner &modules, bool withHelp);
+
+// Every entry of the plug-in folder, described: the one listing of installed modules that
+// the catalogue, the plug-in manager and the about window share.
 std::vector<InstalledPlugin> listInstalledPlugins(
-    const std::string &pluginFolder, platform::ModuleLoader &loader);
+    const std::string &pluginFolder, ModuleRunner &modules, bool withHelp);
 
 // Deletes the module file of that name from the plug-in folder; false when it could not be
 // deleted. A name that would reach outside the folder deletes nothing.

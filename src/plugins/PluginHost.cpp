@@ -3,15 +3,11 @@
 #include "common/SystemTexts.h"
 #include "platform/FileSystem.h"
 #include "platform/TextCodec.h"
-#include "plugins/LoadedModule.h"
-#include "plugins/LunorPlugin.h"
 #include "plugins/UserNotices.h"
 #include "settings/IniStore.h"
 
 #include <cstdint>
-#include <cstring>
 #include <limits>
-#include <memory>
 #include <utility>
 
 namespace lunor {
@@ -30,37 +26,6 @@ std::string confirmText(const std::string &displayName)
     return before + displayName + after;
 }
 
-// Only the low byte (AL) of Parameter's result is defined; calling it as returning a whole
-// register and masking keeps whatever the module left in the upper bits out of the decision.
-using ParameterAsRegister = unsigned int(LUNOR_PLUGIN_CALL *)();
-
-// The argument block of Run: [int32 reference count = 1][int32 length][text][NUL], handed
-// over as the address of the text. Allocated in 32-bit units so the two counts are aligned.
-class RunArgument
-{
-public:
-    explicit RunArgument(const std::string &text)
-    {
-        if (text.empty())
-            return;
-        const std::size_t bytes = 8 + text.size() + 1;
-        m_block = std::make_unique<std::int32_t[]>((bytes + 3) / 4);
-        m_block[0] = 1;
-        m_block[1] = static_cast<std::int32_t>(text.size());
-        char *textStart = reinterpret_cast<char *>(m_block.get() + 2);
-        std::memcpy(textStart, text.data(), text.size());
-        textStart[text.size()] = '\0';
-    }
-
-    const char *pointer() const
-    {
-        return m_block ? reinterpret_cast<const char *>(m_block.get() + 2) : nullptr;
-    }
-
-private:
-    std::unique_ptr<std::int32_t[]> m_block;
-};
-
 // The parameter is a store value or the first line of "Temp.txt"; one that the 32-bit length
 // field cannot describe cannot be handed over.
 bool fitsRunArgument(const std::string &text)
@@ -76,21 +41,21 @@ std::string firstLine(const std::string &content)
 } // namespace
 
 PluginHost::PluginHost(IniStore &config, std::string programFolder, UserNotices &notices,
-    platform::ModuleLoader &loader)
+    ModuleRunner &modules)
     : m_config(config)
     , m_programFolder(std::move(programFolder))
     , m_notices(notices)
-    , m_loader(loader)
+    , m_modules(modules)
 { }
 
 std::string PluginHost::pluginFolder() const
 {
-    return m_programFolder + "程序功能/";
+    return pluginFolderOf(m_programFolder);
 }
 
 std::vector<InstalledPlugin> PluginHost::listInstalled()
 {
-    return listInstalledPlugins(pluginFolder(), m_loader);
+    return listInstalledPlugins(pluginFolder(), m_modules, true);
 }
 
 bool PluginHost::deleteInstalled(const std::string &fileName)
@@ -126,55 +91,45 @@ std::string PluginHost::modulePath(const std::string &moduleFile) const
 
 void PluginHost::ExeCute(const std::string &operationName, const std::string &parameter)
 {
-    LoadedModule module(m_loader, modulePath(moduleFileFor(operationName)));
-    if (!module) {
+    const std::unique_ptr<ModuleSession> module
+        = m_modules.open(modulePath(moduleFileFor(operationName)));
+    if (!module->loaded()) {
         m_notices.information(texts::helpCaption(), texts::brokenPlugin());
         return;
     }
 
     if (m_config.readBool("config", "CB_ok", false)) {
-        const auto getName = module.exportAs<LunorGetNameFunction>("GetName");
-        if (!getName) {
+        const ModuleSession::Text name = module->getName();
+        if (name.call != ModuleCall::Returned) {
             // Only a module replaced after start-up can lack GetName here. Without its name
             // there is nothing to ask the user about, so it is reported as broken like the
             // other failures of a run, and nothing runs.
             m_notices.information(texts::helpCaption(), texts::brokenPlugin());
             return;
         }
-        const std::string name = copyModuleText(getName());
-        if (!m_notices.confirm(confirmCaption(), confirmText(name)))
+        // The module stays loaded while the user decides.
+        if (!m_notices.confirm(confirmCaption(), confirmText(name.text)))
             return;
     }
 
-    const auto run = module.exportAs<LunorRunFunction>("Run");
-    if (!run || !fitsRunArgument(parameter)) {
+    // A module that crashed or ended its process in Run is a broken plug-in as well; the
+    // program carries on as after any run.
+    if (!fitsRunArgument(parameter) || module->run(parameter) != ModuleCall::Returned)
         m_notices.information(texts::helpCaption(), texts::brokenPlugin());
-        return;
-    }
-    const RunArgument argument(parameter);
-    run(argument.pointer());
-    // The module goes first, then the copy of the parameter.
-    module.free();
 }
 
 std::optional<std::string> PluginHost::obtainParameter(const std::string &operationName)
 {
-    LoadedModule module(m_loader, modulePath(moduleFileFor(operationName)));
-    if (!module) {
+    const std::unique_ptr<ModuleSession> module
+        = m_modules.open(modulePath(moduleFileFor(operationName)));
+    const ModuleSession::Choice choice
+        = module->loaded() ? module->parameter() : ModuleSession::Choice {};
+    if (choice.call != ModuleCall::Returned) {
         m_notices.beep();
         m_notices.plainMessage(texts::brokenPlugin());
         return std::nullopt;
     }
-
-    const auto parameterExport = module.exportAs<ParameterAsRegister>("Parameter");
-    if (!parameterExport) {
-        m_notices.beep();
-        m_notices.plainMessage(texts::brokenPlugin());
-        return std::nullopt;
-    }
-
-    const unsigned int result = parameterExport();
-    if ((result & 0xFFu) == 0)
+    if (!choice.chosen)
         return std::nullopt; // cancelled; a "Temp.txt" lying there stays for a later task
 
     // Read only now: the module has just written the file, or left none.
@@ -184,22 +139,22 @@ std::optional<std::string> PluginHost::obtainParameter(const std::string &operat
         parameter = firstLine(platform::readFile(handOff).value_or(std::string()));
         platform::removeFile(handOff);
     }
-    module.free();
     return parameter;
 }
 
 void PluginHost::showHelp(const std::string &operationName)
 {
-    LoadedModule module(m_loader, modulePath(moduleFileFor(operationName)));
-    if (!module) {
+    const std::unique_ptr<ModuleSession> module
+        = m_modules.open(modulePath(moduleFileFor(operationName)));
+    const ModuleSession::Text help = module->loaded() ? module->help() : ModuleSession::Text {};
+    // A module that faulted while it was asked counts as one that does not load.
+    if (help.call == ModuleCall::Faulted) {
         m_notices.plainMessage(texts::brokenPlugin());
         return;
     }
-
-    const auto help = module.exportAs<LunorHelpFunction>("Help");
-    // The text is shown while the module is still loaded, since it lives in the module.
-    if (help)
-        m_notices.information(texts::helpCaption(), copyModuleText(help()));
+    // The text is shown while the module is still loaded, as it lives in the module.
+    if (help.call == ModuleCall::Returned)
+        m_notices.information(texts::helpCaption(), help.text);
     else
         m_notices.information(texts::helpCaption(), texts::brokenPlugin());
 }

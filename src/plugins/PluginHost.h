@@ -1,7 +1,7 @@
 #pragma once
 
-#include "platform/ModuleLoader.h"
 #include "plugins/InstalledPlugins.h"
+#include "plugins/ModuleRunner.h"
 
 #include <optional>
 #include <string>
@@ -15,13 +15,15 @@ class UserNotices;
 // Runs the uses of plug-in modules: performing an operation, obtaining a task's parameter
 // and showing an operation's help. Every use loads the module named by the catalogue,
 // looks up the exports it needs, calls them and frees the module before it returns, also
-// on every failure. Names and parameters are code page 936 texts.
+// on every failure; where the module runs (a helper process in the program) is up to the
+// runner. A module that faults is reported as a broken plug-in. Names and parameters are
+// code page 936 texts.
 class PluginHost
 {
 public:
     // `programFolder` is the executable's folder with a trailing '/'.
     PluginHost(IniStore &config, std::string programFolder, UserNotices &notices,
-        platform::ModuleLoader &loader = platform::systemModuleLoader());
+        ModuleRunner &modules);
 
     // Performs the operation with the parameter: confirmation when the setting asks for it,
     // then the module's Run. Failures are shown to the user; nothing is returned.
@@ -53,7 +55,7 @@ private:
     IniStore &m_config;
     std::string m_programFolder;
     UserNotices &m_notices;
-    platform::ModuleLoader &m_loader;
+    ModuleRunner &m_modules;
 };
 
 } // namespace lunor

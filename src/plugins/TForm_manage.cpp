@@ -84,8 +84,8 @@ void TForm_manage::FormShow()
         row->setFlags(row->flags() | Qt::ItemIsUserCheckable);
         row->setCheckState(SerialColumn, Qt::Unchecked);
         if (plugin.loaded) {
-            row->setText(NameColumn, fromGbk(plugin.displayName));
-            row->setText(HelpColumn, fromGbk(plugin.help));
+            row->setText(NameColumn, fromGbk(plugin.displayName.value_or(std::string())));
+            row->setText(HelpColumn, fromGbk(plugin.help.value_or(std::string())));
         }
     }
     liebiao->resizeColumnToContents(NameColumn);

@@ -1,7 +1,5 @@
 #pragma once
 
-#include "platform/ModuleLoader.h"
-
 #include <string>
 #include <vector>
 
@@ -9,13 +7,20 @@ namespace lunor {
 
 class KelmuFunctions;
 
+// A plug-in module as the about window lists it: the name it reports (code page 936) and its
+// full path, for its file version.
+struct ComponentModule
+{
+    std::string name;
+    std::string path;
+};
+
 // The about window's list of installed components, one line each (code page 936): the
-// program, the function library beside it, then every plug-in module of the plug-in folder
-// that loads and exports GetName, in listing order, each with its file version. Each module
-// is loaded, asked and freed in turn; one that does not load or has no GetName adds no line.
+// program, the function library beside it, then the given plug-in modules (those of the
+// plug-in folder that load and export GetName, in listing order), each with its file version.
 // `programFolder` ends with '/'; `executable` is the program's full path.
 std::vector<std::string> installedComponents(KelmuFunctions &kelmu,
     const std::string &programFolder, const std::string &executable,
-    platform::ModuleLoader &loader = platform::systemModuleLoader());
+    const std::vector<ComponentModule> &modules);
 
 } // namespace lunor

@@ -63,8 +63,8 @@ void LinkLabel::mouseReleaseEvent(QMouseEvent *event)
 }
 
 TForm_About::TForm_About(KelmuFunctions &kelmu, const std::string &programFolder,
-    const std::string &executable, UserNotices &notices, platform::ModuleLoader &loader,
-    QWidget *parent)
+    const std::string &executable, UserNotices &notices,
+    const std::vector<ComponentModule> &modules, QWidget *parent)
     : FixedWindow(QStringLiteral("关于"), QSize(489, 379), parent)
     , m_notices(notices)
 {
@@ -114,14 +114,14 @@ TForm_About::TForm_About(KelmuFunctions &kelmu, const std::string &programFolder
     connect(Label5, &LinkLabel::clicked, this, &TForm_About::Label5Click);
     connect(BitBtn1, &QPushButton::clicked, this, &TForm_About::BitBtn1Click);
 
-    FormCreate(kelmu, programFolder, executable, loader);
+    FormCreate(kelmu, programFolder, executable, modules);
 }
 
 void TForm_About::FormCreate(KelmuFunctions &kelmu, const std::string &programFolder,
-    const std::string &executable, platform::ModuleLoader &loader)
+    const std::string &executable, const std::vector<ComponentModule> &modules)
 {
     ListBox->clear();
-    for (const std::string &line : installedComponents(kelmu, programFolder, executable, loader))
+    for (const std::string &line : installedComponents(kelmu, programFolder, executable, modules))
         ListBox->addItem(fromGbk(line));
 
     // Three lines in the label's 41 pixels, close above the list.

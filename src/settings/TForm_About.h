@@ -1,7 +1,7 @@
 #pragma once
 
 #include "gui/FixedWindow.h"
-#include "platform/ModuleLoader.h"
+#include "settings/AboutComponents.h"
 
 #include <QLabel>
 
@@ -46,7 +46,7 @@ public:
     // library and the notices outlive the window.
     TForm_About(KelmuFunctions &kelmu, const std::string &programFolder,
         const std::string &executable, UserNotices &notices,
-        platform::ModuleLoader &loader = platform::systemModuleLoader(), QWidget *parent = nullptr);
+        const std::vector<ComponentModule> &modules, QWidget *parent = nullptr);
 
     // The event handlers, named after their control and event.
     void FormShow();
@@ -63,7 +63,7 @@ protected:
 
 private:
     void FormCreate(KelmuFunctions &kelmu, const std::string &programFolder,
-        const std::string &executable, platform::ModuleLoader &loader);
+        const std::string &executable, const std::vector<ComponentModule> &modules);
     static void setLinkColour(QLabel *link, const char *colour);
 
     UserNotices &m_notices;

@@ -287,7 +287,7 @@ TEST_F(MainWindowTest, OtherWindowsHaveTheirCaptionsAndFixedSizes)
     open();
     FakeKelmu kelmu;
     gui::TForm_Config config(program->program.config(), folder.path(), program->notices);
-    gui::TForm_About about(kelmu, folder.path(), folder.file("lunortime"), program->notices);
+    gui::TForm_About about(kelmu, folder.path(), folder.file("lunortime"), program->notices, {});
     gui::TForm_manage manage(program->program.pluginHost());
     FakeKelmu upKelmu;
     RecordingNotices upNotices;
@@ -930,7 +930,7 @@ TEST_F(MainWindowTest, ButtonsShowTheOtherWindowsWithoutBlockingTheMainWindow)
     TForm_Main &main = open();
     FakeKelmu kelmu;
     gui::TForm_Config config(program->program.config(), folder.path(), program->notices);
-    gui::TForm_About about(kelmu, folder.path(), folder.file("lunortime"), program->notices);
+    gui::TForm_About about(kelmu, folder.path(), folder.file("lunortime"), program->notices, {});
     gui::TForm_manage manage(program->program.pluginHost());
     FakeKelmu upKelmu;
     RecordingNotices upNotices;

@@ -1,6 +1,7 @@
 // The main window's network steps: the version check of the creation step and the daily time
 // synchronisation of the show step, against servers of the test's own on 127.0.0.1.
 #include "GuiTestSupport.h"
+#include "PluginHelper.h"
 #include "TestServers.h"
 #include "app/Program.h"
 #include "app/TForm_Main.h"
@@ -61,7 +62,8 @@ protected:
     TForm_Main &create()
     {
         program
-            = std::make_unique<Program>(folder.path(), kelmu, platform::systemClock(), qtNotices);
+            = std::make_unique<Program>(
+                folder.path(), kelmu, platform::systemClock(), qtNotices, test::helperModules());
         window = std::make_unique<TForm_Main>(*program, qtNotices, nullptr, &setter);
         return *window;
     }

@@ -8,6 +8,7 @@
 #include "common/SystemTexts.h"
 #include "platform/Clock.h"
 #include "platform/TextCodec.h"
+#include "plugins/InProcessModules.h"
 
 #include <gtest/gtest.h>
 
@@ -27,7 +28,8 @@ TEST(ProgramStores, AStartClearsLeftoversAndKeepsADamagedTaskListInACopy)
 
     FakeKelmu kelmu;
     RecordingNotices notices;
-    Program program(folder.path(), kelmu, platform::systemClock(), notices);
+    InProcessModules modules;
+    Program program(folder.path(), kelmu, platform::systemClock(), notices, modules);
     program.openConfig();
     program.rebuildCatalogue();
     program.openTaskListStore();

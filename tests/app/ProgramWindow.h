@@ -3,6 +3,7 @@
 #include "app/Program.h"
 #include "app/TForm_Main.h"
 #include "gui/QtUserNotices.h"
+#include "PluginHelper.h"
 #include "kelmu/KelmuFunctions.h"
 #include "platform/Clock.h"
 
@@ -17,8 +18,8 @@ class ProgramWindow
 public:
     explicit ProgramWindow(const std::string &folder, KelmuFunctions *kelmu = nullptr,
         platform::Clock *clock = nullptr)
-        : program(
-            folder, kelmu ? *kelmu : m_library, clock ? *clock : platform::systemClock(), notices)
+        : program(folder, kelmu ? *kelmu : m_library, clock ? *clock : platform::systemClock(),
+            notices, helperModules())
         , window(program, notices)
     { }
 

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
-# End-to-end tests of the real program: copies lunortime and libKelmu.so into a fresh program
-# folder with the recorder plug-in, settings and a task list, starts it under a virtual X
-# server and ends it with SIGTERM, as the system does at shutdown.
+# End-to-end tests of the real program: copies lunortime, its plug-in helper and libKelmu.so
+# into a fresh program folder with the recorder plug-in, settings and a task list, starts it
+# under a virtual X server and ends it with SIGTERM, as the system does at shutdown.
 #
 #   end_to_end.sh <program folder> <fixture plug-in folder> <version> <output folder>
 #
@@ -40,7 +40,7 @@ count_lines() { # <file> <pattern>
 make_folder() {
     local folder
     folder=$(mktemp -d)
-    cp "$program_dir/lunortime" "$program_dir/libKelmu.so" "$folder/"
+    cp "$program_dir/lunortime" "$program_dir/lunortime-plugin-host" "$program_dir/libKelmu.so" "$folder/"
     mkdir "$folder/程序功能"
     cp "$fixture_dir/recorder.dll" "$folder/程序功能/"
     echo "$folder"

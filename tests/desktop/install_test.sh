@@ -33,7 +33,8 @@ install
 program_dir="$prefix/lib/lunortime"
 launcher="$prefix/share/applications/$app_id.desktop"
 metainfo="$prefix/share/metainfo/$app_id.metainfo.xml"
-for file in "$program_dir/lunortime" "$program_dir/libKelmu.so" "$launcher" "$metainfo" \
+for file in "$program_dir/lunortime" "$program_dir/lunortime-plugin-host" "$program_dir/libKelmu.so" \
+    "$launcher" "$metainfo" \
     "$prefix/share/icons/hicolor/scalable/apps/lunortime.svg"; do
     [ -f "$file" ] || fail "missing: ${file#"$prefix"/}"
 done

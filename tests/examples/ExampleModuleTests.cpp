@@ -2,6 +2,7 @@
 // build_example.sh), in the program's plug-in folder: offered, helped, given a parameter and
 // run by the program's plug-in host, and freed after every use.
 
+#include "PluginHelper.h"
 #include "RecordingNotices.h"
 #include "TempFolder.h"
 #include "kelmu/FileVersion.h"
@@ -30,8 +31,8 @@ TEST(ExampleModule, BuiltFromTheKitAloneItLoadsAndRunsInTheProgram)
 
     IniStore config(folder.file("CFG.dll"));
     RecordingNotices notices;
-    PluginHost host(config, folder.path(), notices);
-    GetUpDate(config, host.pluginFolder());
+    PluginHost host(config, folder.path(), notices, helperModules());
+    GetUpDate(config, host.pluginFolder(), helperModules());
     const std::string name = platform::utf8ToGbk("问候");
     EXPECT_EQ(catalogueNames(config), std::vector<std::string> { name });
 

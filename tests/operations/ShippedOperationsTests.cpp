@@ -10,6 +10,7 @@
 #include "platform/ModuleLoader.h"
 #include "platform/TextCodec.h"
 #include "plugins/Catalogue.h"
+#include "plugins/InProcessModules.h"
 #include "plugins/PluginHost.h"
 #include "settings/IniStore.h"
 
@@ -131,7 +132,7 @@ protected:
         m_environment.set("DBUS_SYSTEM_BUS_ADDRESS", m_bus.address());
         m_environment.set("HOME", m_folder.path());
         m_environment.set("XDG_CONFIG_HOME", m_folder.path() + "config");
-        GetUpDate(m_config, pluginFolder());
+        GetUpDate(m_config, pluginFolder(), m_modules);
     }
 
     ~ShippedOperations() override
@@ -197,7 +198,10 @@ protected:
     ScopedEnvironment m_environment;
     IniStore m_config { m_folder.file("CFG.dll") };
     RecordingNotices m_notices;
-    PluginHost m_host { m_config, m_folder.path(), m_notices };
+    // The dialogs are driven from this process, so the modules run in it: the same calls the
+    // program's helper makes.
+    InProcessModules m_modules;
+    PluginHost m_host { m_config, m_folder.path(), m_notices, m_modules };
 };
 
 TEST_F(ShippedOperations, TheCatalogueOffersThemInTheirOrderWithHelp)
@@ -211,7 +215,7 @@ TEST_F(ShippedOperations, TheCatalogueOffersThemInTheirOrderWithHelp)
         EXPECT_EQ(m_config.readString("Package", gbk(name), ""), file);
 
     // The same order at every start.
-    GetUpDate(m_config, pluginFolder());
+    GetUpDate(m_config, pluginFolder(), m_modules);
     EXPECT_EQ(catalogueNames(m_config), expected);
 
     for (const auto &[file, name] : Shipped) {
@@ -591,7 +595,7 @@ TEST_F(ShippedOperations, ModulesLoadAndFreeAgainAndAgain)
 {
     FakeDesktop desktop({ "notifications" });
     for (int round = 0; round < 20; ++round) {
-        GetUpDate(m_config, pluginFolder());
+        GetUpDate(m_config, pluginFolder(), m_modules);
         const auto parameter = parameterFor("提醒消息", [&](QWidget *dialog) {
             child<QPlainTextEdit>(dialog, "message")->setPlainText(QString::number(round));
             click(dialog, "ok");
@@ -613,7 +617,7 @@ TEST_F(ShippedOperations, AShippedModuleMissingAfterAnUpdateIsReportedOnceByItsR
     m_notices.notices.clear();
 
     // The next start no longer offers it; the others keep their order.
-    GetUpDate(m_config, pluginFolder());
+    GetUpDate(m_config, pluginFolder(), m_modules);
     const std::vector<std::string> names = catalogueNames(m_config);
     ASSERT_EQ(names.size(), Shipped.size() - 1);
     EXPECT_EQ(names.front(), gbk("桌面通知"));

@@ -1,5 +1,6 @@
 #include "plugins/Catalogue.h"
 
+#include "PluginHelper.h"
 #include "PluginTestSupport.h"
 #include "RecordingNotices.h"
 #include "plugins/PluginHost.h"
@@ -23,7 +24,7 @@ class CatalogueTest : public ::testing::Test
 protected:
     void TearDown() override { expectNoneLoaded(program.installed()); }
 
-    void rebuild() { GetUpDate(config, program.pluginFolder()); }
+    void rebuild() { GetUpDate(config, program.pluginFolder(), helperModules()); }
 
     // The catalogue in section order, names and files in UTF-8 for readable failures.
     Entries entries() const
@@ -186,7 +187,7 @@ TEST_F(CatalogueTest, FileNamesAreKeptInCodePage936)
 
     // The host finds the module again through that entry.
     RecordingNotices notices;
-    PluginHost host(config, program.path(), notices);
+    PluginHost host(config, program.path(), notices, helperModules());
     host.ExeCute(gbk("关机"), "now");
     EXPECT_TRUE(notices.notices.empty());
     EXPECT_EQ(program.calls(), (std::vector<std::string> { "关机.dll GetName", "关机.dll Run" }));
@@ -211,7 +212,7 @@ TEST_F(CatalogueTest, RefusedWriteIsPassedOnAndTheModuleFreed)
     program.install("recorder.dll", "a.dll");
     IniStore unwritable(program.path() + "no-such-folder/CFG.dll");
 
-    EXPECT_THROW(GetUpDate(unwritable, program.pluginFolder()), StoreWriteError);
+    EXPECT_THROW(GetUpDate(unwritable, program.pluginFolder(), helperModules()), StoreWriteError);
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 // of it may crash, hang or damage the catalogue.
 #include "plugins/Catalogue.h"
 
+#include "PluginHelper.h"
 #include "PluginTestSupport.h"
 #include "RecordingNotices.h"
 #include "common/SystemTexts.h"
@@ -96,7 +97,7 @@ TEST_F(HostileFolder, TheCatalogueTakesOnlyTheSoundModules)
     program.install("recorder.dll", "tab\tname.dll");
     program.install("recorder.dll", "esc\x1bname.dll");
 
-    GetUpDate(config, program.pluginFolder());
+    GetUpDate(config, program.pluginFolder(), helperModules());
 
     EXPECT_EQ(catalogueNames(config), (std::vector<std::string> { gbk("记录器") }));
     EXPECT_EQ(config.readString("Package", gbk("记录器"), ""), "rec.dll");
@@ -107,7 +108,7 @@ TEST_F(HostileFolder, AModuleCutShortAfterStartUpIsABrokenPlugin)
     installCutCopies();
     config.writeString("Package", "Cut", "cut20000.dll");
     RecordingNotices notices;
-    PluginHost host(config, program.path(), notices);
+    PluginHost host(config, program.path(), notices, helperModules());
 
     host.ExeCute("Cut", "x");
     EXPECT_FALSE(host.obtainParameter("Cut"));
@@ -134,14 +135,14 @@ TEST_F(HostileFolder, TwentyThousandStaleEntriesAllGoInOneWrite)
     config.writeDocument(document);
     program.install("recorder.dll", "rec.dll");
 
-    GetUpDate(config, program.pluginFolder());
+    GetUpDate(config, program.pluginFolder(), helperModules());
     EXPECT_EQ(catalogueNames(config), (std::vector<std::string> { gbk("记录器") }));
     EXPECT_EQ(config.readString("package", "Stale operation 19999", ""), "");
     EXPECT_TRUE(config.readBool("config", "CB_ok", false));
 
     // The same folder again changes nothing, so nothing is written.
     const auto before = platform::fileStamp(program.configFile());
-    GetUpDate(config, program.pluginFolder());
+    GetUpDate(config, program.pluginFolder(), helperModules());
     EXPECT_EQ(platform::fileStamp(program.configFile()), before);
 }
 

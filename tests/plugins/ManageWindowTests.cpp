@@ -3,6 +3,7 @@
 #include "plugins/TForm_manage.h"
 
 #include "GuiTestSupport.h"
+#include "PluginHelper.h"
 #include "RecordingNotices.h"
 #include "platform/ModuleLoader.h"
 #include "plugins/PluginHost.h"
@@ -108,7 +109,7 @@ protected:
     ProgramFolder folder;
     IniStore config { folder.file("CFG.dll") };
     RecordingNotices notices;
-    PluginHost host { config, folder.path(), notices };
+    PluginHost host { config, folder.path(), notices, helperModules() };
     gui::TForm_manage window { host };
 };
 

@@ -1,5 +1,6 @@
 #include "plugins/PluginHost.h"
 
+#include "PluginHelper.h"
 #include "PluginTestSupport.h"
 #include "RecordingNotices.h"
 #include "settings/IniStore.h"
@@ -35,6 +36,7 @@ protected:
         all.push_back(program.pluginFolder() + "op.dll");
         all.push_back(program.path() + "op.dll");
         expectNoneLoaded(all);
+        expectNoHelperLeft();
     }
 
     void provide(ModuleFile kind, const std::string &fixture)
@@ -80,7 +82,7 @@ protected:
     ProgramFolder program;
     IniStore config { program.configFile() };
     RecordingNotices notices;
-    PluginHost host { config, program.path(), notices };
+    PluginHost host { config, program.path(), notices, helperModules() };
 };
 
 TEST_F(PluginHostTest, FoldersOfTheProgram)

@@ -4,7 +4,14 @@
 #include "platform/ModuleLoader.h"
 #include "platform/TextCodec.h"
 
+#include <QCoreApplication>
+#include <QEventLoop>
+
 #include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <thread>
 
 #include <cstdlib>
 #include <fstream>
@@ -136,6 +143,37 @@ inline void expectNoneLoaded(const std::vector<std::string> &paths)
         EXPECT_FALSE(platform::systemModuleLoader().isLoaded(path)) << path;
         EXPECT_FALSE(mappedInProcess(path)) << path;
     }
+}
+
+// The plug-in helper processes this process started that have not ended yet (zombies
+// included, until they are reaped).
+inline std::vector<int> helperProcesses()
+{
+    std::vector<int> helpers;
+    for (const auto &task : std::filesystem::directory_iterator("/proc/self/task")) {
+        std::ifstream children(task.path() / "children");
+        for (int pid = 0; children >> pid;) {
+            std::ifstream command("/proc/" + std::to_string(pid) + "/comm");
+            std::string name;
+            std::getline(command, name);
+            // The kernel keeps 15 characters of the name.
+            if (name == std::string("lunortime-plugin-host").substr(0, 15))
+                helpers.push_back(pid);
+        }
+    }
+    return helpers;
+}
+
+// Asserts that every helper process has ended within a few seconds (the event loop runs
+// meanwhile, so that finished helpers are reaped): every use freed its module.
+inline void expectNoHelperLeft()
+{
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (!helperProcesses().empty() && std::chrono::steady_clock::now() < deadline) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    EXPECT_TRUE(helperProcesses().empty()) << "a plug-in helper process is still running";
 }
 
 // GBK bytes of a UTF-8 literal.

@@ -1,11 +1,13 @@
 // The about window over a temporary program folder with fixture plug-in modules.
 #include "GuiTestSupport.h"
+#include "PluginHelper.h"
 #include "ScopedEnvironment.h"
 #include "settings/TForm_About.h"
 
+#include "app/Program.h"
+
 #include "kelmu/KelmuFunctions.h"
 #include "platform/FileSystem.h"
-#include "platform/ModuleLoader.h"
 
 #include <QDesktopServices>
 #include <QImage>
@@ -32,33 +34,28 @@ namespace {
 using gui::TForm_About;
 using Kind = NoticeRecorder::Kind;
 
-// Counts the loads and frees of the system's loader.
-class CountingLoader final : public platform::ModuleLoader
+// The program's helper, counting what the about window's listing asks of it.
+class CountingRunner final : public ModuleRunner
 {
 public:
-    int loads = 0;
-    int frees = 0;
-    int mostAtOnce = 0;
+    int listings = 0;
+    int uses = 0;
+    bool withHelp = true;
+    std::vector<std::string> paths;
 
-    Handle load(const std::string &path) override
+    std::unique_ptr<ModuleSession> open(const std::string &path) override
     {
-        Handle module = m_system.load(path);
-        if (module) {
-            ++loads;
-            mostAtOnce = std::max(mostAtOnce, loads - frees);
-        }
-        return module;
+        ++uses;
+        return helperModules().open(path);
     }
-    void *symbol(Handle module, const char *name) override { return m_system.symbol(module, name); }
-    void unload(Handle module) override
+    std::vector<ModuleDescription> describe(
+        const std::vector<std::string> &modules, bool help) override
     {
-        ++frees;
-        m_system.unload(module);
+        ++listings;
+        paths = modules;
+        withHelp = help;
+        return helperModules().describe(modules, help);
     }
-    bool isLoaded(const std::string &path) override { return m_system.isLoaded(path); }
-
-private:
-    platform::ModuleLoader &m_system = platform::systemModuleLoader();
 };
 
 class AboutWindowTest : public ::testing::Test
@@ -72,8 +69,8 @@ protected:
 
     TForm_About &open()
     {
-        about = std::make_unique<TForm_About>(
-            kelmu, folder.path(), platform::executablePath(), boxes, loader);
+        about = std::make_unique<TForm_About>(kelmu, folder.path(), platform::executablePath(),
+            boxes, aboutModules(folder.path(), runner));
         return *about;
     }
 
@@ -97,7 +94,7 @@ protected:
     LibraryKelmuFunctions kelmu;
     gui::QtUserNotices boxes;
     NoticeRecorder notices;
-    CountingLoader loader;
+    CountingRunner runner;
     std::unique_ptr<TForm_About> about;
 };
 
@@ -121,12 +118,14 @@ TEST_F(AboutWindowTest, ListsTheProgramTheLibraryAndEveryModuleWithGetName)
             { QStringLiteral("主程序") + Gap + Version, QStringLiteral("函数库") + Gap + Version,
                 QStringLiteral("Other operation") + Gap + QStringLiteral("2.3.4.5"),
                 QStringLiteral("记录器") + Gap + QStringLiteral("2.3.4.5") }));
-    // Each module was loaded on its own and freed again, the one without GetName too.
-    EXPECT_EQ(loader.loads, 3);
-    EXPECT_EQ(loader.frees, 3);
-    EXPECT_EQ(loader.mostAtOnce, 1);
-    for (const char *module : { "recorder.dll", "another.dll", "noname.dll" })
-        EXPECT_FALSE(loader.isLoaded(folder.file(std::string("程序功能/") + module))) << module;
+    // One listing of every *.dll entry, names only, through the helper.
+    EXPECT_EQ(runner.listings, 1);
+    EXPECT_EQ(runner.uses, 0);
+    EXPECT_FALSE(runner.withHelp);
+    std::vector<std::string> entries;
+    for (const char *entry : { "another.dll", "broken.dll", "folder.dll", "noname.dll", "recorder.dll" })
+        entries.push_back(folder.file(std::string("程序功能/") + entry));
+    EXPECT_EQ(runner.paths, entries);
 }
 
 TEST_F(AboutWindowTest, WithoutPluginFolderOrLibraryTheListHoldsTheFirstTwoLines)

@@ -1,6 +1,7 @@
 // Every window of the settings subsystem and the main window in the plain look and in each skin
 // the program ships, as pictures in the build folder ("screenshots/") for a person to look at.
 #include "GuiTestSupport.h"
+#include "PluginHelper.h"
 #include "ProgramWindow.h"
 #include "app/TForm_Main.h"
 #include "gui/SecondTimer.h"
@@ -62,8 +63,9 @@ protected:
         program->window.findChild<gui::SecondTimer *>(QStringLiteral("Time"))->blockSignals(true);
         config = std::make_unique<gui::TForm_Config>(
             program->program.config(), folder.path(), program->notices);
-        about = std::make_unique<gui::TForm_About>(
-            program->program.kelmu(), folder.path(), platform::executablePath(), program->notices);
+        about = std::make_unique<gui::TForm_About>(program->program.kelmu(), folder.path(),
+            platform::executablePath(), program->notices,
+            aboutModules(folder.path(), helperModules()));
         program->window.setOtherWindows(config.get(), about.get(), nullptr, nullptr);
         program->window.show();
         config->show();

@@ -1,0 +1,75 @@
+#include "platform/HelperProcess.h"
+
+#include <cerrno>
+#include <csignal>
+#include <sys/prctl.h>
+#include <unistd.h>
+
+namespace lunor::platform {
+namespace {
+
+// A handler, not SIG_IGN: an ignored signal would stay ignored in the programs that modules
+// start, while a handler falls back to the default at exec.
+void leaveToTheProgram(int /*signal*/) { }
+
+} // namespace
+
+int takeReportChannel()
+{
+    const int channel = ::dup(STDOUT_FILENO);
+    if (channel < 0)
+        return STDOUT_FILENO;
+    ::dup2(STDERR_FILENO, STDOUT_FILENO);
+    return channel;
+}
+
+void followParent()
+{
+    const pid_t parent = ::getppid();
+    ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+    // The program may have ended before the line above: this process was then handed over.
+    if (::getppid() != parent)
+        ::_exit(0);
+    struct sigaction action = {};
+    action.sa_handler = leaveToTheProgram;
+    ::sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESTART;
+    for (const int signal : { SIGINT, SIGHUP, SIGTERM })
+        ::sigaction(signal, &action, nullptr);
+}
+
+std::optional<std::string> readExactly(int channel, std::size_t bytes)
+{
+    std::string data(bytes, '\0');
+    std::size_t done = 0;
+    while (done < bytes) {
+        const ssize_t got = ::read(channel, data.data() + done, bytes - done);
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got <= 0)
+            return std::nullopt;
+        done += static_cast<std::size_t>(got);
+    }
+    return data;
+}
+
+bool writeAll(int channel, const std::string &bytes)
+{
+    std::size_t done = 0;
+    while (done < bytes.size()) {
+        const ssize_t wrote = ::write(channel, bytes.data() + done, bytes.size() - done);
+        if (wrote < 0 && errno == EINTR)
+            continue;
+        if (wrote <= 0)
+            return false;
+        done += static_cast<std::size_t>(wrote);
+    }
+    return true;
+}
+
+void endProcessNow(int status)
+{
+    ::_exit(status);
+}
+
+} // namespace lunor::platform

@@ -1,0 +1,81 @@
+// The plug-in helper process "lunortime-plugin-host": the program starts one for each use of a
+// plug-in module (and one for a whole listing), and the module is loaded and called here, so
+// that a module that crashes, ends its process or never returns costs the program nothing but
+// that use. It reads the program's requests on standard input and reports on standard output
+// (plugins/ModuleProtocol.h). A module sees what it would see in the program: its own path in
+// the plug-in folder, the program folder above it, "Temp.txt" there, a running Qt application
+// with the program's font, icon and skin for its windows.
+
+#include "gui/ApplicationIcon.h"
+#include "gui/FixedWindow.h"
+#include "platform/HelperProcess.h"
+#include "plugins/InProcessModules.h"
+#include "plugins/ModuleServer.h"
+
+#include <QApplication>
+#include <QEvent>
+#include <QWidget>
+#include <QWindow>
+
+#include <memory>
+
+namespace {
+
+// Gives the modules' top-level windows the program's window as their transient parent, so the
+// window system keeps them in front of it as it did when modules ran inside the program.
+class OwnerWindow final : public QObject
+{
+public:
+    void set(std::uint64_t window)
+    {
+        m_window.reset();
+        if (window != 0 && QGuiApplication::platformName() == u"xcb")
+            m_window.reset(QWindow::fromWinId(static_cast<WId>(window)));
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Show && m_window) {
+            auto *widget = qobject_cast<QWidget *>(watched);
+            if (widget && widget->isWindow() && !widget->parentWidget()) {
+                QWindow *handle = widget->windowHandle();
+                if (handle && !handle->transientParent())
+                    handle->setTransientParent(m_window.get());
+            }
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    std::unique_ptr<QWindow> m_window;
+};
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    const int reports = lunor::platform::takeReportChannel();
+    lunor::platform::followParent();
+
+    // The application is made only for the calls that may show windows: a listing of the
+    // plug-in folder needs none, and starts faster without.
+    std::unique_ptr<QApplication> application;
+    OwnerWindow owner;
+    lunor::InProcessModules modules;
+    lunor::ModuleServer server(modules,
+        [&](std::uint64_t ownerWindow, const std::string &styleSheet) {
+            if (!application) {
+                application = std::make_unique<QApplication>(argc, argv);
+                QApplication::setQuitOnLastWindowClosed(false);
+                QApplication::setFont(lunor::gui::windowFont());
+                QApplication::setWindowIcon(lunor::gui::applicationIcon());
+                application->installEventFilter(&owner);
+            }
+            application->setStyleSheet(QString::fromStdString(styleSheet));
+            owner.set(ownerWindow);
+        });
+    server.serve(0, reports);
+    // The last module is freed; whatever it left behind ends with the process, unasked.
+    lunor::platform::endProcessNow(0);
+}
