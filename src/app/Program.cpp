@@ -57,7 +57,7 @@ void Program::openConfig()
 
 void Program::rebuildCatalogue()
 {
-    GetUpDate(config(), pluginFolderOf(m_folder), m_modules);
+    m_pluginsAtStart = GetUpDate(config(), pluginFolderOf(m_folder), m_modules);
 }
 
 void Program::openTaskListStore()
@@ -100,11 +100,17 @@ std::vector<std::string> Program::operationNames() const
     return m_cfgIni ? catalogueNames(*m_cfgIni) : std::vector<std::string>();
 }
 
-std::vector<ComponentModule> aboutModules(const std::string &programFolder, ModuleRunner &modules)
+std::vector<ComponentModule> Program::aboutModules() const
+{
+    return lunor::aboutModules(m_folder, m_pluginsAtStart);
+}
+
+std::vector<ComponentModule> aboutModules(
+    const std::string &programFolder, const std::vector<InstalledPlugin> &listing)
 {
     const std::string pluginFolder = pluginFolderOf(programFolder);
     std::vector<ComponentModule> named;
-    for (const InstalledPlugin &plugin : listInstalledPlugins(pluginFolder, modules, false)) {
+    for (const InstalledPlugin &plugin : listing) {
         if (plugin.loaded && plugin.displayName)
             named.push_back({ *plugin.displayName, pluginFolder + plugin.fileName });
     }

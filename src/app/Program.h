@@ -20,9 +20,10 @@ namespace lunor {
 
 class UserNotices;
 
-// The modules of the program folder's plug-in folder that load and report a name, in listing
-// order, as the about window lists them.
-std::vector<ComponentModule> aboutModules(const std::string &programFolder, ModuleRunner &modules);
+// The modules of a listing of the program folder's plug-in folder that load and report a
+// name, in listing order, as the about window lists them.
+std::vector<ComponentModule> aboutModules(
+    const std::string &programFolder, const std::vector<InstalledPlugin> &listing);
 
 // The program's state and the logic of its creation and close steps: the two stores, the
 // plug-in host, the task list, the per-second pass and the clock. The windows get it by
@@ -60,6 +61,9 @@ public:
     // openConfig.
     PluginHost &pluginHost();
     std::vector<std::string> operationNames() const;
+    // The modules of the plug-in folder as the catalogue rebuild found them, for the about
+    // window: the folder is listed once per start.
+    std::vector<ComponentModule> aboutModules() const;
 
     // One pass at the tick's moment; nothing after the close step.
     void tick(const DateTime &now);
@@ -89,6 +93,7 @@ private:
     std::unique_ptr<IniStore> m_cfgIni;
     std::unique_ptr<IniStore> m_missionIni;
     std::unique_ptr<PluginHost> m_pluginHost;
+    std::vector<InstalledPlugin> m_pluginsAtStart;
     TaskList m_tasks;
     TaskPass m_pass;
     bool m_closed = false;

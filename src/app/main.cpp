@@ -62,7 +62,7 @@ int main(int argc, char *argv[])
     mainWindow = &formMain;
     lunor::gui::TForm_Config formConfig(program.config(), program.folder(), notices);
     lunor::gui::TForm_About formAbout(kelmu, program.folder(), lunor::platform::executablePath(),
-        notices, lunor::aboutModules(program.folder(), modules));
+        notices, program.aboutModules());
     lunor::gui::TForm_manage formManage(program.pluginHost());
     lunor::gui::TForm_up formUp(program.folder(), kelmu, notices, lunor::update::website());
     formMain.setOtherWindows(&formConfig, &formAbout, &formManage, &formUp);

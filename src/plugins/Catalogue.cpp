@@ -53,21 +53,18 @@ bool usableFileName(const std::string &name)
 
 } // namespace
 
-void GetUpDate(IniStore &config, const std::string &pluginFolder, ModuleRunner &modules)
+std::vector<InstalledPlugin> GetUpDate(
+    IniStore &config, const std::string &pluginFolder, ModuleRunner &modules)
 {
-    // The catalogue keeps file names in code page 936; a name that has no such spelling, or
-    // that the store would not give back as written, could not be found again. Such entries
-    // are not even loaded.
-    std::vector<std::string> fileNames;
-    for (const std::string &fileName : pluginFolderEntries(pluginFolder)) {
-        if (platform::representableInGbk(fileName) && usableFileName(fileName))
-            fileNames.push_back(fileName);
-    }
+    std::vector<InstalledPlugin> listing = listInstalledPlugins(pluginFolder, modules, false);
     // The entries are gathered first and the section is rebuilt in one write: the old entries
-    // go, every one of them, then the new ones follow in listing order.
+    // go, every one of them, then the new ones follow in listing order. The catalogue keeps
+    // file names in code page 936; a name that has no such spelling, or that the store would
+    // not give back as written, could not be found again.
     std::vector<std::pair<std::string, std::string>> entries;
-    for (const InstalledPlugin &plugin : describePlugins(pluginFolder, fileNames, modules, false)) {
-        if (plugin.loaded && plugin.displayName && usableDisplayName(*plugin.displayName))
+    for (const InstalledPlugin &plugin : listing) {
+        if (plugin.loaded && plugin.displayName && usableDisplayName(*plugin.displayName)
+            && platform::representableInGbk(plugin.fileName) && usableFileName(plugin.fileName))
             entries.emplace_back(*plugin.displayName, platform::utf8ToGbk(plugin.fileName));
     }
     config.change([&entries](IniDocument &document) {
@@ -75,6 +72,7 @@ void GetUpDate(IniStore &config, const std::string &pluginFolder, ModuleRunner &
         for (const auto &[displayName, fileName] : entries)
             document.setValue("Package", displayName, fileName);
     });
+    return listing;
 }
 
 std::vector<std::string> catalogueNames(const IniStore &config)

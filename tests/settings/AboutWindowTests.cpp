@@ -70,7 +70,8 @@ protected:
     TForm_About &open()
     {
         about = std::make_unique<TForm_About>(kelmu, folder.path(), platform::executablePath(),
-            boxes, aboutModules(folder.path(), runner));
+            boxes, aboutModules(folder.path(),
+                listInstalledPlugins(pluginFolderOf(folder.path()), runner, false)));
         return *about;
     }
 

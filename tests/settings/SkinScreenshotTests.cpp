@@ -65,7 +65,7 @@ protected:
             program->program.config(), folder.path(), program->notices);
         about = std::make_unique<gui::TForm_About>(program->program.kelmu(), folder.path(),
             platform::executablePath(), program->notices,
-            aboutModules(folder.path(), helperModules()));
+            program->program.aboutModules());
         program->window.setOtherWindows(config.get(), about.get(), nullptr, nullptr);
         program->window.show();
         config->show();
