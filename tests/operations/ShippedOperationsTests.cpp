@@ -17,6 +17,7 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QEventLoop>
+#include <QElapsedTimer>
 #include <QFileDialog>
 #include <QGuiApplication>
 #include <QLabel>
@@ -26,6 +27,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSpinBox>
+#include <QTest>
 #include <QTimer>
 #include <QWidget>
 
@@ -59,7 +61,9 @@ std::string gbk(const std::string &utf8)
 }
 
 // Acts on the program's windows while a module's call waits in one: each step waits for a
-// visible top-level window of that object name, then runs once on it.
+// visible top-level window of that object name, then runs once on it. A step whose window does
+// not come within a few seconds, or a call that still waits on a window long after, fails the
+// test and closes every dialog, so that the call returns instead of waiting for ever.
 class WindowSteps
 {
 public:
@@ -67,6 +71,8 @@ public:
 
     WindowSteps()
     {
+        m_sinceStep.start();
+        m_sinceStart.start();
         m_timer.setInterval(10);
         QObject::connect(&m_timer, &QTimer::timeout, [this] { poll(); });
         m_timer.start();
@@ -76,13 +82,30 @@ public:
     // that the step is not for.
     void then(const QString &objectName, Step step, QWidget *except = nullptr)
     {
+        if (m_steps.empty())
+            m_sinceStep.restart();
         m_steps.push_back({ objectName, std::move(step), except });
     }
     bool done() const { return m_steps.empty(); }
 
 private:
+    static constexpr qint64 StepMilliseconds = 8000;
+    static constexpr qint64 CallMilliseconds = 25000;
+
     void poll()
     {
+        if (!m_steps.empty() && m_sinceStep.elapsed() > StepMilliseconds) {
+            ADD_FAILURE() << "no window " << m_steps.front().name.toStdString() << " came";
+            m_steps.clear();
+            closeDialogs();
+            return;
+        }
+        if (m_sinceStart.elapsed() > CallMilliseconds) {
+            ADD_FAILURE() << "the call still waits on a window";
+            m_sinceStart.restart();
+            closeDialogs();
+            return;
+        }
         if (m_steps.empty())
             return;
         for (QWidget *window : QApplication::topLevelWidgets()) {
@@ -92,9 +115,19 @@ private:
             if (window->isVisible() && window != next.except && named) {
                 const Step step = next.step;
                 m_steps.pop_front();
+                m_sinceStep.restart();
                 step(window);
                 return;
             }
+        }
+    }
+
+    // Cancels every dialog on screen, the innermost first.
+    static void closeDialogs()
+    {
+        for (QWidget *window : QApplication::topLevelWidgets()) {
+            if (auto *dialog = qobject_cast<QDialog *>(window); dialog && dialog->isVisible())
+                QMetaObject::invokeMethod(dialog, &QDialog::reject, Qt::QueuedConnection);
         }
     }
 
@@ -105,6 +138,8 @@ private:
         QWidget *except;
     };
     QTimer m_timer;
+    QElapsedTimer m_sinceStep;
+    QElapsedTimer m_sinceStart;
     std::deque<Pending> m_steps;
 };
 
@@ -397,21 +432,16 @@ TEST_F(SoundOperation, TheFileCanBeChosenInAFileDialog)
         WindowSteps choose;
         choose.then(QStringLiteral("QFileDialog"), [&](QWidget *files) {
             files->grab().save(QString::fromStdString(screenshotFile("file dialog")));
-            // The dialog reads its folder in the background and may let an early "accept"
-            // pass: the file is chosen again until the dialog closes, and a dialog that never
-            // takes it is cancelled, so the test fails instead of waiting for ever.
+            // The file name goes into the dialog's name field as a user pastes it, and Enter
+            // accepts it. (QFileDialog::selectFile leaves the field alone while the field has
+            // the focus, which it gets at some moment after the dialog appears: choosing the
+            // file that way raced with the focus.)
             auto *dialog = static_cast<QFileDialog *>(files);
-            for (int attempt = 0; attempt < 100 && dialog->isVisible(); ++attempt) {
-                dialog->selectFile(QString::fromStdString(sound));
-                QMetaObject::invokeMethod(dialog, "accept");
-                if (dialog->isVisible()) {
-                    QEventLoop pause;
-                    QTimer::singleShot(50, &pause, &QEventLoop::quit);
-                    pause.exec();
-                }
-            }
-            if (dialog->isVisible())
-                dialog->reject();
+            auto *name = dialog->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
+            ASSERT_NE(name, nullptr);
+            name->setFocus();
+            name->setText(QString::fromStdString(sound));
+            QTest::keyClick(name, Qt::Key_Return);
         });
         click(dialog, "browse");
         EXPECT_TRUE(choose.done());
