@@ -1,6 +1,7 @@
 // The catalogue rebuild of a start: from a settings file holding 20,000 stale entries of
 // earlier starts, and from a plug-in folder of 500 modules.
 #include "plugins/Catalogue.h"
+#include "plugins/HelperModules.h"
 #include "settings/IniStore.h"
 
 #include <benchmark/benchmark.h>
@@ -15,6 +16,13 @@ using namespace lunor;
 namespace fs = std::filesystem;
 
 namespace {
+
+// The program's helper process runs the modules, as in the program.
+HelperModules &modules()
+{
+    static HelperModules helper(LUNOR_PLUGIN_HELPER);
+    return helper;
+}
 
 // A program folder of its own, removed at the end.
 class BenchFolder
@@ -65,7 +73,7 @@ void BM_StartWith20000StaleEntries(benchmark::State &state)
         writeStaleCatalogue(store, 20000);
         IniStore fresh(folder.config()); // as a start finds it: nothing read yet
         state.ResumeTiming();
-        GetUpDate(fresh, folder.plugins());
+        GetUpDate(fresh, folder.plugins(), modules());
         benchmark::DoNotOptimize(catalogueNames(fresh).size());
     }
 }
@@ -79,7 +87,7 @@ void BM_StartWith500Modules(benchmark::State &state)
         fs::remove(folder.config());
         IniStore fresh(folder.config());
         state.ResumeTiming();
-        GetUpDate(fresh, folder.plugins());
+        GetUpDate(fresh, folder.plugins(), modules());
         benchmark::DoNotOptimize(catalogueNames(fresh).size());
     }
 }
@@ -89,10 +97,10 @@ void BM_StartAgainWith500Modules(benchmark::State &state)
 {
     const BenchFolder folder;
     folder.addModules(500);
-    GetUpDate(*std::make_unique<IniStore>(folder.config()), folder.plugins());
+    GetUpDate(*std::make_unique<IniStore>(folder.config()), folder.plugins(), modules());
     for (auto _ : state) {
         IniStore fresh(folder.config());
-        GetUpDate(fresh, folder.plugins());
+        GetUpDate(fresh, folder.plugins(), modules());
         benchmark::DoNotOptimize(catalogueNames(fresh).size());
     }
 }

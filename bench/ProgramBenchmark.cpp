@@ -83,11 +83,11 @@ void BM_CloseStepSavesTenThousandRows(benchmark::State &state)
     const std::string folder = prepareProgramFolder();
     for (auto _ : state) {
         state.PauseTiming();
-        auto window = std::make_unique<gui::TForm_Main>(folder);
+        auto program = std::make_unique<test::ProgramWindow>(folder);
         state.ResumeTiming();
-        window->FormClose(gui::TForm_Main::CloseReason::System);
+        program->window.FormClose(gui::TForm_Main::CloseReason::System);
         state.PauseTiming();
-        window.reset();
+        program.reset();
         state.ResumeTiming();
     }
 }
@@ -97,13 +97,3 @@ void BM_CloseStepSavesTenThousandRows(benchmark::State &state)
 BENCHMARK(BM_StartWithTenThousandRows)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PassWithListViewUpdate)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_CloseStepSavesTenThousandRows)->Unit(benchmark::kMillisecond);
-
-int main(int argc, char **argv)
-{
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication application(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}

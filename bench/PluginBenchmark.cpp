@@ -1,0 +1,185 @@
+// The plug-in helper process: one use of a module that returns at once, the start of the main
+// window with the shipped operations and with 500 modules, and 1,000 tasks falling due in the
+// same second.
+#include "ProgramWindow.h"
+#include "app/TForm_Main.h"
+
+#include "plugins/Catalogue.h"
+#include "plugins/HelperModules.h"
+#include "scheduler/TaskListFile.h"
+#include "settings/IniStore.h"
+
+#include <benchmark/benchmark.h>
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QLabel>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <set>
+
+using namespace lunor;
+namespace fs = std::filesystem;
+
+namespace {
+
+// A program folder of its own with `modules` copies of the benchmark module (or the shipped
+// operations), removed at the end.
+class BenchProgramFolder
+{
+public:
+    BenchProgramFolder()
+        : m_path(fs::temp_directory_path() / "lunor-bench-plugins")
+    {
+        fs::remove_all(m_path);
+        fs::create_directories(m_path / "程序功能");
+    }
+    ~BenchProgramFolder() { fs::remove_all(m_path); }
+    BenchProgramFolder(const BenchProgramFolder &) = delete;
+    BenchProgramFolder &operator=(const BenchProgramFolder &) = delete;
+
+    std::string path() const { return m_path.string() + "/"; }
+    std::string module(int index) const
+    {
+        return (m_path / "程序功能" / ("m" + std::to_string(index) + ".dll")).string();
+    }
+    void addModules(int count) const
+    {
+        for (int index = 0; index < count; ++index)
+            fs::copy_file(LUNOR_BENCH_MODULE, module(index));
+    }
+    void addShippedOperations() const
+    {
+        for (const auto &entry : fs::directory_iterator(LUNOR_OPERATION_DIR))
+            fs::copy_file(entry.path(), m_path / "程序功能" / entry.path().filename());
+    }
+
+private:
+    fs::path m_path;
+};
+
+HelperModules &helper()
+{
+    static HelperModules modules(LUNOR_PLUGIN_HELPER);
+    return modules;
+}
+
+// One use through the helper, each repetition timed on its own: load, GetName, free, report.
+void BM_HelperGetName(benchmark::State &state)
+{
+    const BenchProgramFolder folder;
+    folder.addModules(1);
+    for (auto _ : state) {
+        const auto module = helper().open(folder.module(0));
+        benchmark::DoNotOptimize(module->getName().text);
+    }
+}
+
+// One run through the helper: load, Run (in a helper that makes its QApplication), free.
+void BM_HelperRun(benchmark::State &state)
+{
+    const BenchProgramFolder folder;
+    folder.addModules(1);
+    for (auto _ : state) {
+        const auto module = helper().open(folder.module(0));
+        benchmark::DoNotOptimize(module->run("x"));
+    }
+}
+
+// The creation step up to the shown window: catalogue rebuild through the helper, the task
+// list, the window on screen.
+void BM_StartToShownWindow(benchmark::State &state)
+{
+    const BenchProgramFolder folder;
+    if (state.range(0) == 0)
+        folder.addShippedOperations();
+    else
+        folder.addModules(static_cast<int>(state.range(0)));
+    for (auto _ : state) {
+        state.PauseTiming();
+        fs::remove(folder.path() + "CFG.dll");
+        state.ResumeTiming();
+        test::ProgramWindow program(folder.path());
+        program.window.show();
+        QApplication::processEvents();
+        state.PauseTiming();
+        program.window.FormClose(gui::TForm_Main::CloseReason::System);
+        state.ResumeTiming();
+    }
+}
+
+// 1,000 tasks due in the same second: all run once, and the status bar's clock goes on
+// ticking while they run (the counters say how often it changed, and how many runs came).
+void BM_ThousandTasksDueAtOnce(benchmark::State &state)
+{
+    const BenchProgramFolder folder;
+    folder.addModules(1);
+    const std::string log = folder.path() + "runs.txt";
+    qputenv("LUNOR_BENCH_RUN_LOG", QByteArray::fromStdString(log));
+    constexpr int Rows = 1000;
+    double runs = 0;
+    double clockChanges = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        fs::remove(log);
+        IniStore(folder.path() + "CFG.dll").writeBool("config", "CB_save", true);
+        TaskList tasks;
+        for (int index = 1; index <= Rows; ++index) {
+            TaskRow row;
+            row.SerialNo = std::to_string(index);
+            row.texts = { "A", "Operation m0.dll", "x", "-", "", "0", "0", "0" };
+            row.Running = true;
+            tasks.append(row);
+        }
+        {
+            IniStore mission(folder.path() + "mission.mss");
+            liebiao_save(tasks, mission);
+        }
+        test::ProgramWindow program(folder.path());
+        auto *clock = program.window.findChild<QLabel *>(QStringLiteral("StatusPanel0"));
+        std::set<QString> clockTexts;
+        state.ResumeTiming();
+        QElapsedTimer waited;
+        waited.start();
+        auto countRuns = [&log] {
+            std::ifstream in(log);
+            return static_cast<int>(std::count(std::istreambuf_iterator<char>(in), {}, '\n'));
+        };
+        while (countRuns() < Rows && waited.elapsed() < 300000) {
+            QApplication::processEvents(QEventLoop::AllEvents, 100);
+            clockTexts.insert(clock->text());
+        }
+        state.PauseTiming();
+        runs = countRuns();
+        clockChanges = static_cast<double>(clockTexts.size());
+        program.window.FormClose(gui::TForm_Main::CloseReason::System);
+        state.ResumeTiming();
+    }
+    state.counters["runs"] = runs;
+    state.counters["clock_texts"] = clockChanges;
+}
+
+double maximum(const std::vector<double> &values)
+{
+    return values.empty() ? 0 : *std::max_element(values.begin(), values.end());
+}
+
+} // namespace
+
+BENCHMARK(BM_HelperGetName)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1)
+    ->Repetitions(50)
+    ->ComputeStatistics("max", maximum)
+    ->ReportAggregatesOnly(true);
+BENCHMARK(BM_HelperRun)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1)
+    ->Repetitions(30)
+    ->ComputeStatistics("max", maximum)
+    ->ReportAggregatesOnly(true);
+BENCHMARK(BM_StartToShownWindow)->Arg(0)->Arg(500)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ThousandTasksDueAtOnce)->Unit(benchmark::kSecond)->Iterations(1);
