@@ -56,6 +56,7 @@ void writeStaleCatalogue(IniStore &store, int staleEntries)
     IniDocument document;
     document.appendSection("config", { { "CB_save", "1" }, { "skin", "default.dll" } });
     std::vector<std::pair<std::string, std::string>> stale;
+    stale.reserve(static_cast<std::size_t>(staleEntries));
     for (int i = 0; i < staleEntries; ++i)
         stale.emplace_back(
             "Stale operation " + std::to_string(i), "gone" + std::to_string(i) + ".dll");

@@ -14,6 +14,7 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QLabel>
+#include <QTimer>
 
 #include <algorithm>
 #include <filesystem>
@@ -122,6 +123,7 @@ void BM_ThousandTasksDueAtOnce(benchmark::State &state)
     constexpr int Rows = 1000;
     double runs = 0;
     double clockChanges = 0;
+    double armed = 0;
     for (auto _ : state) {
         state.PauseTiming();
         fs::remove(log);
@@ -140,7 +142,11 @@ void BM_ThousandTasksDueAtOnce(benchmark::State &state)
         }
         test::ProgramWindow program(folder.path());
         auto *clock = program.window.findChild<QLabel *>(QStringLiteral("StatusPanel0"));
+        // Sampled by a timer of its own, which fires inside the runs' waits as the window's does.
         std::set<QString> clockTexts;
+        QTimer sampler;
+        QObject::connect(&sampler, &QTimer::timeout, [&] { clockTexts.insert(clock->text()); });
+        sampler.start(200);
         state.ResumeTiming();
         QElapsedTimer waited;
         waited.start();
@@ -148,18 +154,25 @@ void BM_ThousandTasksDueAtOnce(benchmark::State &state)
             std::ifstream in(log);
             return static_cast<int>(std::count(std::istreambuf_iterator<char>(in), {}, '\n'));
         };
-        while (countRuns() < Rows && waited.elapsed() < 300000) {
+        while (countRuns() < Rows && waited.elapsed() < 300000)
             QApplication::processEvents(QEventLoop::AllEvents, 100);
-            clockTexts.insert(clock->text());
-        }
         state.PauseTiming();
+        // A little longer: a task run twice would show now.
+        QElapsedTimer settle;
+        settle.start();
+        while (settle.elapsed() < 1500)
+            QApplication::processEvents(QEventLoop::AllEvents, 100);
         runs = countRuns();
+        armed = 0;
+        for (std::size_t row = 0; row < program.window.tasks().size(); ++row)
+            armed += program.window.tasks().row(row).Running ? 1 : 0;
         clockChanges = static_cast<double>(clockTexts.size());
         program.window.FormClose(gui::TForm_Main::CloseReason::System);
         state.ResumeTiming();
     }
     state.counters["runs"] = runs;
     state.counters["clock_texts"] = clockChanges;
+    state.counters["armed_left"] = armed;
 }
 
 double maximum(const std::vector<double> &values)

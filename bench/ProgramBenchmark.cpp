@@ -26,7 +26,7 @@ std::string prepareProgramFolder()
     const fs::path folder = fs::temp_directory_path() / "lunor-program-benchmark";
     fs::remove_all(folder);
     fs::create_directories(folder / "程序功能");
-    const std::string path = folder.string() + "/";
+    std::string path = folder.string() + "/";
     IniStore(path + "CFG.dll").writeBool("config", "CB_save", true);
 
     TaskList tasks;

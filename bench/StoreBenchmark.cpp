@@ -28,9 +28,11 @@ IniStore filledStore()
     store.removeFile();
     IniDocument document;
     std::vector<std::pair<std::string, std::string>> settings;
+    settings.reserve(10);
     for (int i = 0; i < 10; ++i)
         settings.emplace_back("setting" + std::to_string(i), "1");
     std::vector<std::pair<std::string, std::string>> catalogue;
+    catalogue.reserve(KeyCount - 10);
     for (int i = 0; i < KeyCount - 10; ++i)
         catalogue.emplace_back(
             "Operation " + std::to_string(i), "plugin" + std::to_string(i) + ".dll");

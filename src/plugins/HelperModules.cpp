@@ -66,6 +66,9 @@ public:
     std::optional<std::string> await(std::optional<std::chrono::milliseconds> limit)
     {
         for (;;) {
+            // A reply that came in time counts, also when the wait could end only later (a
+            // pass ran inside it meanwhile, and the time limit passed there).
+            m_buffer += m_process->readAllStandardOutput().toStdString();
             bool broken = false;
             if (std::optional<std::string> payload = moduleprotocol::takeFrame(m_buffer, broken))
                 return payload;
@@ -93,17 +96,18 @@ public:
                 });
                 timer.start(*limit);
             }
-            // The reply may have come while the request was written.
-            if (m_process->bytesAvailable() == 0 && m_process->state() != QProcess::NotRunning)
-                loop.exec();
-            else
-                woken = true;
+            loop.exec();
             for (const auto &connection : connections)
                 QObject::disconnect(connection);
-            m_buffer += m_process->readAllStandardOutput().toStdString();
-            // Neither the helper nor the time limit ended the wait: the program is ending.
-            if (late || !woken)
+            if (late || !woken) {
+                m_buffer += m_process->readAllStandardOutput().toStdString();
+                if (std::optional<std::string> payload
+                    = moduleprotocol::takeFrame(m_buffer, broken))
+                    return payload;
+                // Too late, or neither the helper nor the time limit ended the wait: the
+                // program is ending.
                 return end();
+            }
             if (limit)
                 limit = std::chrono::milliseconds(std::max(timer.remainingTime(), 1));
         }
@@ -215,10 +219,20 @@ private:
         if (!m_channel)
             return;
         std::uint64_t window = 0;
-        if (m_owner && m_owner->isVisible() && QGuiApplication::platformName() == u"xcb")
+        QRect place;
+        if (m_owner && m_owner->isVisible() && QGuiApplication::platformName() == u"xcb") {
             window = static_cast<std::uint64_t>(m_owner->window()->winId());
-        const QString styleSheet = qApp ? qApp->styleSheet() : QString();
-        m_channel->send(Message(Kind::Appearance).add(window).add(styleSheet.toStdString()));
+            place = m_owner->window()->geometry();
+        }
+        const auto *application = qobject_cast<QApplication *>(QCoreApplication::instance());
+        const QString styleSheet = application ? application->styleSheet() : QString();
+        m_channel->send(Message(Kind::Appearance)
+                            .add(window)
+                            .add(static_cast<std::uint64_t>(place.x()))
+                            .add(static_cast<std::uint64_t>(place.y()))
+                            .add(static_cast<std::uint64_t>(place.width()))
+                            .add(static_cast<std::uint64_t>(place.height()))
+                            .add(styleSheet.toStdString()));
     }
 
     ModuleCall fault()

@@ -89,7 +89,8 @@ std::string MessageReader::text()
 {
     if (!take(4))
         return {};
-    const auto size = static_cast<std::size_t>(readLittleEndian(m_payload.data() + m_position - 4, 4));
+    const auto size
+        = static_cast<std::size_t>(readLittleEndian(m_payload.data() + m_position - 4, 4));
     if (!take(size))
         return {};
     return m_payload.substr(m_position - size, size);

@@ -14,7 +14,8 @@
 //
 //   Open <path>                       Opened <loaded>
 //   GetName / Help                    Text <found> <text>
-//   Appearance <window> <style sheet> (no reply; goes before Parameter and Run)
+//   Appearance <window> <x> <y> <width> <height> <style sheet>
+//                                     (no reply; goes before Parameter and Run)
 //   Parameter                         Choice <found> <chosen>
 //   Run <parameter>                   Ran <found>
 //   Describe <with help> <count> <path>...

@@ -41,9 +41,8 @@ bool ModuleServer::answer(const std::string &payload, int output)
     const std::optional<Kind> kind = in.kind();
     if (!kind)
         return false;
-    const auto reply = [output](const Message &message) {
-        return platform::writeAll(output, message.frame());
-    };
+    const auto reply
+        = [output](const Message &message) { return platform::writeAll(output, message.frame()); };
     // A call without a loaded module finds no export.
     const bool loaded = m_session && m_session->loaded();
 
@@ -64,13 +63,17 @@ bool ModuleServer::answer(const std::string &payload, int output)
         return reply(Message(Kind::Text).add(text.call == ModuleCall::Returned).add(text.text));
     }
     case Kind::Appearance:
-        m_ownerWindow = in.number();
-        m_styleSheet = in.text();
+        m_appearance.ownerWindow = in.number();
+        m_appearance.x = static_cast<std::int64_t>(in.number());
+        m_appearance.y = static_cast<std::int64_t>(in.number());
+        m_appearance.width = static_cast<std::int64_t>(in.number());
+        m_appearance.height = static_cast<std::int64_t>(in.number());
+        m_appearance.styleSheet = in.text();
         return in.complete();
     case Kind::Parameter: {
         ModuleSession::Choice choice { ModuleCall::Missing, false };
         if (loaded) {
-            m_beforeWindows(m_ownerWindow, m_styleSheet);
+            m_beforeWindows(m_appearance);
             choice = m_session->parameter();
         }
         return reply(
@@ -82,7 +85,7 @@ bool ModuleServer::answer(const std::string &payload, int output)
             return false;
         ModuleCall call = ModuleCall::Missing;
         if (loaded) {
-            m_beforeWindows(m_ownerWindow, m_styleSheet);
+            m_beforeWindows(m_appearance);
             call = m_session->run(parameter);
         }
         return reply(Message(Kind::Ran).add(call == ModuleCall::Returned));

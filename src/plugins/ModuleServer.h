@@ -15,10 +15,19 @@ namespace lunor {
 class ModuleServer
 {
 public:
-    // Called before a call that may show the module's windows (Parameter, Run) with what the
-    // program asked for: the window they belong to (0: none) and the style sheet of its skin.
-    using BeforeWindows
-        = std::function<void(std::uint64_t ownerWindow, const std::string &styleSheet)>;
+    // What the program asks of the module's windows: the window they belong to (0: none)
+    // with its place on the screen, and the style sheet of the program's skin.
+    struct Appearance
+    {
+        std::uint64_t ownerWindow = 0;
+        std::int64_t x = 0;
+        std::int64_t y = 0;
+        std::int64_t width = 0;
+        std::int64_t height = 0;
+        std::string styleSheet;
+    };
+    // Called before a call that may show the module's windows (Parameter, Run).
+    using BeforeWindows = std::function<void(const Appearance &)>;
 
     ModuleServer(InProcessModules &modules, BeforeWindows beforeWindows);
     ~ModuleServer();
@@ -36,8 +45,7 @@ private:
     InProcessModules &m_modules;
     BeforeWindows m_beforeWindows;
     std::unique_ptr<ModuleSession> m_session;
-    std::uint64_t m_ownerWindow = 0;
-    std::string m_styleSheet;
+    Appearance m_appearance;
 };
 
 } // namespace lunor

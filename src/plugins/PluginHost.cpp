@@ -40,8 +40,8 @@ std::string firstLine(const std::string &content)
 
 } // namespace
 
-PluginHost::PluginHost(IniStore &config, std::string programFolder, UserNotices &notices,
-    ModuleRunner &modules)
+PluginHost::PluginHost(
+    IniStore &config, std::string programFolder, UserNotices &notices, ModuleRunner &modules)
     : m_config(config)
     , m_programFolder(std::move(programFolder))
     , m_notices(notices)

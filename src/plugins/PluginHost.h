@@ -22,8 +22,8 @@ class PluginHost
 {
 public:
     // `programFolder` is the executable's folder with a trailing '/'.
-    PluginHost(IniStore &config, std::string programFolder, UserNotices &notices,
-        ModuleRunner &modules);
+    PluginHost(
+        IniStore &config, std::string programFolder, UserNotices &notices, ModuleRunner &modules);
 
     // Performs the operation with the parameter: confirmation when the setting asks for it,
     // then the module's Run. Failures are shown to the user; nothing is returned.

@@ -13,6 +13,7 @@
 #include "plugins/ModuleServer.h"
 
 #include <QApplication>
+#include <QDialog>
 #include <QEvent>
 #include <QWidget>
 #include <QWindow>
@@ -22,15 +23,18 @@
 namespace {
 
 // Gives the modules' top-level windows the program's window as their transient parent, so the
-// window system keeps them in front of it as it did when modules ran inside the program.
+// window system keeps them in front of it, and puts a dialog over the middle of it, as a dialog
+// of the program's own window would be.
 class OwnerWindow final : public QObject
 {
 public:
-    void set(std::uint64_t window)
+    void set(const lunor::ModuleServer::Appearance &appearance)
     {
         m_window.reset();
-        if (window != 0 && QGuiApplication::platformName() == u"xcb")
-            m_window.reset(QWindow::fromWinId(static_cast<WId>(window)));
+        m_place = QRect(static_cast<int>(appearance.x), static_cast<int>(appearance.y),
+            static_cast<int>(appearance.width), static_cast<int>(appearance.height));
+        if (appearance.ownerWindow != 0 && QGuiApplication::platformName() == u"xcb")
+            m_window.reset(QWindow::fromWinId(static_cast<WId>(appearance.ownerWindow)));
     }
 
 protected:
@@ -40,8 +44,11 @@ protected:
             auto *widget = qobject_cast<QWidget *>(watched);
             if (widget && widget->isWindow() && !widget->parentWidget()) {
                 QWindow *handle = widget->windowHandle();
-                if (handle && !handle->transientParent())
+                if (handle && !handle->transientParent()) {
                     handle->setTransientParent(m_window.get());
+                    if (qobject_cast<QDialog *>(widget) && m_place.isValid())
+                        widget->move(m_place.center() - widget->rect().center());
+                }
             }
         }
         return QObject::eventFilter(watched, event);
@@ -49,6 +56,7 @@ protected:
 
 private:
     std::unique_ptr<QWindow> m_window;
+    QRect m_place;
 };
 
 } // namespace
@@ -63,18 +71,17 @@ int main(int argc, char *argv[])
     std::unique_ptr<QApplication> application;
     OwnerWindow owner;
     lunor::InProcessModules modules;
-    lunor::ModuleServer server(modules,
-        [&](std::uint64_t ownerWindow, const std::string &styleSheet) {
-            if (!application) {
-                application = std::make_unique<QApplication>(argc, argv);
-                QApplication::setQuitOnLastWindowClosed(false);
-                QApplication::setFont(lunor::gui::windowFont());
-                QApplication::setWindowIcon(lunor::gui::applicationIcon());
-                application->installEventFilter(&owner);
-            }
-            application->setStyleSheet(QString::fromStdString(styleSheet));
-            owner.set(ownerWindow);
-        });
+    lunor::ModuleServer server(modules, [&](const lunor::ModuleServer::Appearance &appearance) {
+        if (!application) {
+            application = std::make_unique<QApplication>(argc, argv);
+            QApplication::setQuitOnLastWindowClosed(false);
+            QApplication::setFont(lunor::gui::windowFont());
+            QApplication::setWindowIcon(lunor::gui::applicationIcon());
+            application->installEventFilter(&owner);
+        }
+        application->setStyleSheet(QString::fromStdString(appearance.styleSheet));
+        owner.set(appearance);
+    });
     server.serve(0, reports);
     // The last module is freed; whatever it left behind ends with the process, unasked.
     lunor::platform::endProcessNow(0);

@@ -61,9 +61,8 @@ protected:
     // The creation step runs here; the window stays hidden.
     TForm_Main &create()
     {
-        program
-            = std::make_unique<Program>(
-                folder.path(), kelmu, platform::systemClock(), qtNotices, test::helperModules());
+        program = std::make_unique<Program>(
+            folder.path(), kelmu, platform::systemClock(), qtNotices, test::helperModules());
         window = std::make_unique<TForm_Main>(*program, qtNotices, nullptr, &setter);
         return *window;
     }

@@ -1,9 +1,9 @@
 #pragma once
 
+#include "PluginHelper.h"
 #include "app/Program.h"
 #include "app/TForm_Main.h"
 #include "gui/QtUserNotices.h"
-#include "PluginHelper.h"
 #include "kelmu/KelmuFunctions.h"
 #include "platform/Clock.h"
 

@@ -114,6 +114,35 @@ status=$?
 [ $status -eq 0 ] || fail "exit status $status after SIGTERM during the reminder"
 utf8 "$folder/mission.mss" | grep -q '^bool=0$' || fail "the reminder's row was not saved as stopped"
 
+[ -z "$(pgrep -f "^$folder/lunortime-plugin-host")" ] || fail "the reminder's helper outlived the program"
+
+# ---------------------------------------------------------------------------------------------
+echo "== a module's parameter dialog belongs to the main window and takes the keys"
+rm -f "$folder/mission.mss"
+"$folder/lunortime" >> "$work/program.log" 2>&1 &
+pid=$!
+main_window() { xdotool search --onlyvisible --name "Lunor定时系统 v" 2>/dev/null | head -n 1; }
+has_main_window() { [ -n "$(main_window)" ]; }
+wait_for 20 has_main_window || fail "no main window"
+main=$(main_window)
+# "添加记录" with the first operation, "提醒消息", selected (no window manager: the window is at
+# the screen's origin).
+xdotool mousemove --window "$main" 604 44 click 1
+dialog_window() { xdotool search --onlyvisible --name "提醒消息 - 参数" 2>/dev/null | head -n 1; }
+has_dialog() { [ -n "$(dialog_window)" ]; }
+wait_for 20 has_dialog || fail "no parameter dialog"
+dialog=$(dialog_window)
+owner=$(xprop -id "$dialog" WM_TRANSIENT_FOR 2>/dev/null | sed -n 's/.*# //p')
+[ "$owner" = "$(printf '0x%x' "$main")" ] || fail "the dialog belongs to '$owner', not to the main window"
+# The keys reach the dialog of the helper process: a message, Tab to OK, Enter.
+xdotool type --delay 20 "ok"
+xdotool key Tab Return
+dialog_closed() { ! has_dialog; }
+wait_for 10 dialog_closed || fail "the dialog did not close"
+import -window root "$output_dir/operations_end_to_end_parameter.png" || fail "no screenshot"
+stop "$pid" || fail "exit status $? after SIGTERM"
+utf8 "$folder/mission.mss" | grep -q '^2=提醒消息$' || fail "no task added: $(utf8 "$folder/mission.mss")"
+
 kill "$fake_pid" "$bus_pid" 2>/dev/null
 wait "$fake_pid" "$bus_pid" 2>/dev/null
 rm -rf "$work"

@@ -9,6 +9,7 @@
 #include "settings/IniStore.h"
 
 #include <QElapsedTimer>
+#include <QTest>
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -88,7 +89,7 @@ TEST_P(FaultyRun, IsReportedAsBrokenAndTheNextRunWorks)
 
     std::vector<std::string> expectedNotices { BrokenBox };
     if (c.confirmation)
-        expectedNotices.push_back("confirm|确认执行|您确认执行“记录器”的任务吗？");
+        expectedNotices.emplace_back("confirm|确认执行|您确认执行“记录器”的任务吗？");
     EXPECT_EQ(shown(), expectedNotices);
     std::vector<std::string> calls = c.expectedCalls;
     if (c.confirmation)
@@ -103,8 +104,8 @@ INSTANTIATE_TEST_SUITE_P(Cases, FaultyRun,
         FaultCase { "loading_crashes", "faulty-load-crash.dll", false, {} },
         FaultCase { "loading_never_ends", "faulty-load-hang.dll", false, {} },
         FaultCase { "getname_crashes_before_confirmation", "faulty-name-crash.dll", true, {} },
-        FaultCase { "getname_never_returns_before_confirmation", "faulty-name-hang.dll", true,
-            {} }),
+        FaultCase {
+            "getname_never_returns_before_confirmation", "faulty-name-hang.dll", true, {} }),
     [](const auto &info) { return std::string(info.param.name); });
 
 // A Run that never returns keeps its caller waiting, and nothing else: the event loop goes
@@ -142,6 +143,22 @@ TEST_F(FaultyModules, RunThatNeverReturnsHoldsOnlyItsOwnCaller)
     EXPECT_EQ(shown(), std::vector<std::string> { BrokenBox });
 }
 
+// A module that answered in time is not taken for one that hangs because the wait for its
+// answer could end only later: a pass that ran inside the wait took longer than the limit.
+TEST_F(FaultyModules, AnAnswerInTimeCountsThoughAPassInsideTheWaitTookLonger)
+{
+    add("recorder.dll", "good");
+    HelperModules quick(pluginHelperPath(), {}, 300ms);
+    PluginHost quickHost { config, program.path(), notices, quick };
+    // Runs inside the first wait, as the timer's pass does, and keeps the events going.
+    QTimer::singleShot(0, [] { QTest::qWait(1000); });
+
+    quickHost.ExeCute("good", "x");
+
+    EXPECT_TRUE(shown().empty());
+    EXPECT_EQ(program.calls(), std::vector<std::string> { "good.dll Run" });
+}
+
 // The help button and task entry treat a module that faults like one that does not load.
 TEST_F(FaultyModules, HelpAndParameterOfAModuleThatCrashesWhileLoading)
 {
@@ -157,22 +174,23 @@ TEST_F(FaultyModules, HelpAndParameterOfAModuleThatCrashesWhileLoading)
 // and keep every other one, in listing order, with one helper per fault at most.
 TEST_F(FaultyModules, CatalogueAndListingsSkipTheModulesThatFault)
 {
-    for (const char *fault : { "load-crash", "load-hang", "name-crash", "name-hang",
-             "run-crash", "run-exit", "run-hang" })
-        program.install(std::string("faulty-") + fault + ".dll",
-            std::string("m-") + fault + ".dll");
+    for (const char *fault : { "load-crash", "load-hang", "name-crash", "name-hang", "run-crash",
+             "run-exit", "run-hang" })
+        program.install(
+            std::string("faulty-") + fault + ".dll", std::string("m-") + fault + ".dll");
     program.install("recorder.dll", "a-recorder.dll");
     program.install("recorder.dll", "z-recorder.dll");
 
     GetUpDate(config, program.pluginFolder(), modules);
     EXPECT_EQ(catalogueNames(config),
-        (std::vector<std::string> { gbk("记录器"), "Faulty run-crash", "Faulty run-exit",
-            "Faulty run-hang" }));
+        (std::vector<std::string> {
+            gbk("记录器"), "Faulty run-crash", "Faulty run-exit", "Faulty run-hang" }));
     EXPECT_EQ(config.readString("Package", gbk("记录器"), ""), "z-recorder.dll");
 
     std::vector<std::string> listed;
     for (const InstalledPlugin &plugin : host.listInstalled())
-        listed.push_back(plugin.fileName + (plugin.loaded ? " " + plugin.displayName.value_or("?") : ""));
+        listed.push_back(
+            plugin.fileName + (plugin.loaded ? " " + plugin.displayName.value_or("?") : ""));
     EXPECT_EQ(listed,
         (std::vector<std::string> { "a-recorder.dll " + gbk("记录器"), "m-load-crash.dll",
             "m-load-hang.dll", "m-name-crash.dll", "m-name-hang.dll",

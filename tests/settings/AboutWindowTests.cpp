@@ -69,9 +69,10 @@ protected:
 
     TForm_About &open()
     {
-        about = std::make_unique<TForm_About>(kelmu, folder.path(), platform::executablePath(),
-            boxes, aboutModules(folder.path(),
-                listInstalledPlugins(pluginFolderOf(folder.path()), runner, false)));
+        about
+            = std::make_unique<TForm_About>(kelmu, folder.path(), platform::executablePath(), boxes,
+                aboutModules(folder.path(),
+                    listInstalledPlugins(pluginFolderOf(folder.path()), runner, false)));
         return *about;
     }
 
@@ -124,7 +125,8 @@ TEST_F(AboutWindowTest, ListsTheProgramTheLibraryAndEveryModuleWithGetName)
     EXPECT_EQ(runner.uses, 0);
     EXPECT_FALSE(runner.withHelp);
     std::vector<std::string> entries;
-    for (const char *entry : { "another.dll", "broken.dll", "folder.dll", "noname.dll", "recorder.dll" })
+    for (const char *entry :
+        { "another.dll", "broken.dll", "folder.dll", "noname.dll", "recorder.dll" })
         entries.push_back(folder.file(std::string("程序功能/") + entry));
     EXPECT_EQ(runner.paths, entries);
 }

@@ -10,7 +10,8 @@ namespace {
 
 // A handler, not SIG_IGN: an ignored signal would stay ignored in the programs that modules
 // start, while a handler falls back to the default at exec.
-void leaveToTheProgram(int /*signal*/) { }
+void leaveToTheProgram(int /*signal*/)
+{ }
 
 } // namespace
 
