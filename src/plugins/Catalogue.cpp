@@ -56,15 +56,20 @@ bool usableFileName(const std::string &name)
 std::vector<InstalledPlugin> GetUpDate(
     IniStore &config, const std::string &pluginFolder, ModuleRunner &modules)
 {
-    std::vector<InstalledPlugin> listing = listInstalledPlugins(pluginFolder, modules, false);
+    // The catalogue keeps file names in code page 936; a name that has no such spelling, or
+    // that the store would not give back as written, could not be found again. Such entries
+    // are not even loaded.
+    std::vector<std::string> fileNames;
+    for (const std::string &fileName : pluginFolderEntries(pluginFolder)) {
+        if (platform::representableInGbk(fileName) && usableFileName(fileName))
+            fileNames.push_back(fileName);
+    }
+    std::vector<InstalledPlugin> listing = describePlugins(pluginFolder, fileNames, modules, false);
     // The entries are gathered first and the section is rebuilt in one write: the old entries
-    // go, every one of them, then the new ones follow in listing order. The catalogue keeps
-    // file names in code page 936; a name that has no such spelling, or that the store would
-    // not give back as written, could not be found again.
+    // go, every one of them, then the new ones follow in listing order.
     std::vector<std::pair<std::string, std::string>> entries;
     for (const InstalledPlugin &plugin : listing) {
-        if (plugin.loaded && plugin.displayName && usableDisplayName(*plugin.displayName)
-            && platform::representableInGbk(plugin.fileName) && usableFileName(plugin.fileName))
+        if (plugin.loaded && plugin.displayName && usableDisplayName(*plugin.displayName))
             entries.emplace_back(*plugin.displayName, platform::utf8ToGbk(plugin.fileName));
     }
     config.change([&entries](IniDocument &document) {

@@ -15,7 +15,8 @@ class IniStore;
 // of the folder that loads and exports GetName, in listing order. The file is written once
 // (not at all when the catalogue stays the same). A module that faults or does not answer in
 // time counts as one that does not load. Nothing is shown to the user. A refused write throws
-// StoreWriteError. Returns the listing of the plug-in folder it was made from.
+// StoreWriteError. Returns the listing it was made from: every entry of the plug-in folder
+// whose file name the catalogue can hold.
 std::vector<InstalledPlugin> GetUpDate(
     IniStore &config, const std::string &pluginFolder, ModuleRunner &modules);
 
