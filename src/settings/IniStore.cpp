@@ -468,6 +468,10 @@ std::string decodeFile(std::string_view bytes, bool &lossy)
         const std::string utf8 = utf16ToUtf8(bytes.substr(2), bigEndian, lossy);
         return utf8IntoGbk(utf8, lossy);
     }
+    // Without a mark: text in code page 936 is almost never valid UTF-8 as a whole, so a file
+    // that is (what today's editors save) is taken as UTF-8. ASCII reads the same either way.
+    if (validUtf8(bytes))
+        return utf8IntoGbk(bytes, lossy);
     return std::string(bytes);
 }
 

@@ -105,7 +105,8 @@ INSTANTIATE_TEST_SUITE_P(Cases, LossyFiles,
         test::TextForm { "LoneSurrogate",
             utf16("[config]\r\nCB_ok=1\r\n", true) + std::string("\xD8\x00\x00\x41", 4) },
         test::TextForm {
-            "Utf8MarkWithoutGbkSpelling", "\xEF\xBB\xBF[config]\r\nCB_ok=1\r\nx=😀\r\n" }),
+            "Utf8MarkWithoutGbkSpelling", "\xEF\xBB\xBF[config]\r\nCB_ok=1\r\nx=😀\r\n" },
+        test::TextForm { "Utf8WithoutGbkSpelling", "[config]\r\nCB_ok=1\r\nx=😀\r\n" }),
     test::ByName());
 
 TEST(DamagedInput, AFileOfBlankLinesIsSmallInMemory)
