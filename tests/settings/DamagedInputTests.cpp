@@ -129,6 +129,18 @@ TEST(DamagedInput, LinesOutsideEntriesAreNoticed)
     EXPECT_TRUE(IniDocument::parse("junk\r\n[1]\r\n").hasLinesOutsideEntries());
 }
 
+TEST(DamagedInput, ShortTextThatIsBothEncodingsStaysInTheCodePage)
+{
+    // "夜色" and "路" in code page 936 are two-byte characters of UTF-8 as well; "café" in
+    // UTF-8 is two characters of the code page. Neither has a Chinese character of UTF-8.
+    for (const std::string &value : { gbk("夜色.dll"), gbk("路"), std::string("caf\xC3\xA9") }) {
+        const std::string file = "[config]\r\nskin=" + value + "\r\n";
+        const IniDocument document = IniDocument::parse(file);
+        EXPECT_EQ(document.value("config", "skin"), value) << platform::gbkToUtf8(value);
+        EXPECT_EQ(document.serialize(), file);
+    }
+}
+
 class StoreFileTest : public testing::Test
 {
 protected:
