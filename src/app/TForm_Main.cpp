@@ -6,6 +6,7 @@
 #include "gui/GridLineDelegate.h"
 #include "gui/QtUserNotices.h"
 #include "gui/SecondTimer.h"
+#include "gui/SpinEdit.h"
 #include "plugins/TForm_manage.h"
 #include "scheduler/TaskListModel.h"
 #include "settings/SntpClient.h"
@@ -42,7 +43,6 @@
 #include <QPushButton>
 #include <QShowEvent>
 #include <QSignalBlocker>
-#include <QSpinBox>
 #include <QStatusBar>
 #include <QStyle>
 #include <QTimeEdit>
@@ -203,7 +203,7 @@ void TForm_Main::buildControls()
     GB_canshu_b->setAutoFillBackground(true);
     const struct
     {
-        QSpinBox **box;
+        SpinEdit **box;
         const char *name;
         const char *labelName;
         const char *caption;
@@ -214,7 +214,7 @@ void TForm_Main::buildControls()
     };
     int top = 24;
     for (const auto &spin : spins) {
-        QSpinBox *box = place(new QSpinBox(GB_canshu_a), spin.name, { 16, top, 65, 22 });
+        SpinEdit *box = place(new SpinEdit(GB_canshu_a), spin.name, { 16, top, 65, 22 });
         box->setRange(0, 999);
         box->setValue(0);
         *spin.box = box;
@@ -554,9 +554,9 @@ void TForm_Main::tianjiaClick()
     values.modePosition = CB_jishi->currentIndex();
     values.modeText = toGbk(CB_jishi->currentText());
     values.operationName = toGbk(CB_caozuo->currentText());
-    values.hours = spinValue(SE_xiaoshi);
-    values.minutes = spinValue(SE_fenzhong);
-    values.seconds = spinValue(SE_miaozhong);
+    values.hours = SE_xiaoshi->number();
+    values.minutes = SE_fenzhong->number();
+    values.seconds = SE_miaozhong->number();
     values.withDate = CB_riqi->isChecked();
     values.date = toDateTime(DTP_riqi->date(), {});
     values.time = toDateTime({}, DTP_shijian->time());
@@ -572,14 +572,6 @@ void TForm_Main::tianjiaClick()
     SE_fenzhong->setValue(0);
     SE_miaozhong->setValue(0);
     resetDateAndTime();
-}
-
-int TForm_Main::spinValue(const QSpinBox *box)
-{
-    // A cleared field keeps its last value in QSpinBox; it reads as the text it shows.
-    bool number = false;
-    const int value = box->cleanText().trimmed().toInt(&number);
-    return number && value >= box->minimum() && value <= box->maximum() ? value : 0;
 }
 
 void TForm_Main::resetDateAndTime()

@@ -18,7 +18,6 @@ class QGroupBox;
 class QLabel;
 class QMenu;
 class QPushButton;
-class QSpinBox;
 class QStatusBar;
 class QTimeEdit;
 class QTreeView;
@@ -39,6 +38,7 @@ class Downloader;
 class QtUserNotices;
 class SecondTimer;
 class SntpClient;
+class SpinEdit;
 class TaskListModel;
 class TForm_About;
 class TForm_Config;
@@ -152,8 +152,6 @@ private:
     // changed, so that an error of the handler reaches the creation step.
     void setQuickSetting(QCheckBox *box, bool checked, void (TForm_Main::*handler)());
     void writeQuickSetting(const char *key, bool value);
-    // A spin edit's value as its text reads: text that is not a number reads as 0.
-    static int spinValue(const QSpinBox *box);
     // The list's selection ends with the deleted row, whoever deleted it.
     void forgetSelection();
 
@@ -181,9 +179,9 @@ private:
     QPushButton *caozuo_help = nullptr;
     QGroupBox *GB_canshu_a = nullptr;
     QGroupBox *GB_canshu_b = nullptr;
-    QSpinBox *SE_xiaoshi = nullptr;
-    QSpinBox *SE_fenzhong = nullptr;
-    QSpinBox *SE_miaozhong = nullptr;
+    SpinEdit *SE_xiaoshi = nullptr;
+    SpinEdit *SE_fenzhong = nullptr;
+    SpinEdit *SE_miaozhong = nullptr;
     QTimeEdit *DTP_shijian = nullptr;
     QCheckBox *CB_riqi = nullptr;
     QDateEdit *DTP_riqi = nullptr;

@@ -9,7 +9,8 @@ namespace lunor::platform {
 // One running program per program folder: two programs over one folder would each overwrite
 // the other's settings and task list. The program that claims a folder holds it while it
 // runs; a later start from the same folder asks it to show its main window and ends. A program
-// that ended in any way, killed included, holds nothing any more.
+// that ended in any way, killed included, holds nothing any more. The claim is the user's own:
+// another user on the machine can neither hold the folder against it nor have its window shown.
 class SingleInstance
 {
 public:
@@ -35,9 +36,10 @@ struct FolderClaim
 };
 
 // Claims the program folder for this process, or hands the start over to the program that
-// runs from it. Where the system offers no way to tell (no local sockets), the program runs
-// as if it were alone. Needs a QCoreApplication (the target lunor_platform_gui); waits for the
-// running program's answer in an event loop of its own, a few seconds at most.
+// runs from it. Where the system offers no way to tell that only this user reaches (no private
+// runtime folder, no local sockets), the program runs as if it were alone. Needs a QCoreApplication
+// (the target lunor_platform_gui); waits for the running program's answer in an event loop of its
+// own, a few seconds at most.
 FolderClaim claimProgramFolder(const std::string &programFolder);
 
 } // namespace lunor::platform

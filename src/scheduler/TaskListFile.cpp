@@ -3,11 +3,16 @@
 #include "settings/IniStore.h"
 
 #include <charconv>
+#include <string_view>
+#include <unordered_set>
 
 namespace lunor {
 namespace {
 
 const char *const FieldKeys[TaskFieldCount] = { "1", "2", "3", "4", "5", "6", "7", "8" };
+// The row's own number, written only into a section that had to take another name.
+constexpr std::string_view SerialKey = "0";
+constexpr long long LargestCountedNumber = 1'000'000'000;
 
 // The running flag reads like a Boolean of the store: a whole number, decimal or hexadecimal
 // after 0x; non-zero is true; missing or not a number is false.
@@ -51,13 +56,68 @@ std::string protectedValue(const std::string &text)
     return text;
 }
 
+// A section name as every reader of the format tells names apart: without the blanks around
+// it, ASCII letters in one case (never the second byte of a double-byte character).
+std::string nameForComparing(std::string_view name)
+{
+    while (!name.empty() && (name.front() == ' ' || name.front() == '\t'))
+        name.remove_prefix(1);
+    while (!name.empty() && (name.back() == ' ' || name.back() == '\t'))
+        name.remove_suffix(1);
+    std::string folded(name);
+    for (std::size_t i = 0; i < folded.size(); ++i) {
+        const auto byte = static_cast<unsigned char>(folded[i]);
+        if (byte >= 0x81 && byte <= 0xFE)
+            ++i;
+        else if (byte >= 'A' && byte <= 'Z')
+            folded[i] = static_cast<char>(byte - 'A' + 'a');
+    }
+    return folded;
+}
+
+// The section name of each row: its serial number, unless an earlier row has that name
+// already; such a row gets the next free number above every row's number instead, and keeps
+// its own number under SerialKey. Readers that take the first section of a name then still
+// find every row with its own texts.
+std::vector<std::string> sectionNames(const TaskList &tasks)
+{
+    std::unordered_set<std::string> taken;
+    long long highest = 0;
+    for (std::size_t position = 0; position < tasks.size(); ++position) {
+        const std::string &serial = tasks.row(position).SerialNo;
+        taken.insert(nameForComparing(serial));
+        long long number = 0;
+        const auto [end, error]
+            = std::from_chars(serial.data(), serial.data() + serial.size(), number);
+        // Numbers the task entry gives are row counts; a huge one from an edited file is no
+        // place to count on from.
+        if (error == std::errc() && end == serial.data() + serial.size() && number > highest
+            && number < LargestCountedNumber)
+            highest = number;
+    }
+    std::vector<std::string> names;
+    names.reserve(tasks.size());
+    std::unordered_set<std::string> used;
+    long long next = highest + 1;
+    for (std::size_t position = 0; position < tasks.size(); ++position) {
+        std::string name = tasks.row(position).SerialNo;
+        while (!used.insert(nameForComparing(name)).second) {
+            do
+                name = std::to_string(next++);
+            while (taken.contains(name));
+        }
+        names.push_back(std::move(name));
+    }
+    return names;
+}
+
 // Whether a section holds nothing but the row's keys, each once, and no zero byte (which the
 // save would end the text at).
 bool rowKeepsEverything(const IniDocument::Section &section)
 {
     if (section.name.find('\0') != std::string::npos)
         return false;
-    bool seen[TaskFieldCount + 1] = {};
+    bool seen[TaskFieldCount + 2] = {};
     for (const auto &[key, value] : section.entries) {
         int slot = -1;
         for (int field = 0; field < TaskFieldCount; ++field) {
@@ -66,6 +126,8 @@ bool rowKeepsEverything(const IniDocument::Section &section)
         }
         if (equalNamesIgnoringCase(key, "bool"))
             slot = TaskFieldCount;
+        if (key == SerialKey)
+            slot = TaskFieldCount + 1;
         if (slot < 0 || seen[slot] || value.find('\0') != std::string::npos)
             return false;
         seen[slot] = true;
@@ -86,12 +148,19 @@ void liebiao_save(const TaskList &tasks, IniStore &missionIni)
     for (int field = 0; field < TaskFieldCount; ++field)
         entries[field].first = FieldKeys[field];
     entries[TaskFieldCount].first = "bool";
+    const std::vector<std::string> names = sectionNames(tasks);
     for (std::size_t position = 0; position < tasks.size(); ++position) {
         const TaskRow &row = tasks.row(position);
         for (int field = 0; field < TaskFieldCount; ++field)
             entries[field].second = protectedValue(row.texts[field]);
         entries[TaskFieldCount].second = row.Running ? "1" : "0";
-        document.appendSection(row.SerialNo, entries);
+        if (names[position] == row.SerialNo) {
+            document.appendSection(row.SerialNo, entries);
+            continue;
+        }
+        auto renamed = entries;
+        renamed.emplace(renamed.begin(), SerialKey, protectedValue(row.SerialNo));
+        document.appendSection(names[position], renamed);
     }
     missionIni.writeDocument(document);
 }
@@ -106,6 +175,12 @@ bool liebiao_load(TaskList &tasks, IniStore &missionIni)
         complete = complete && rowKeepsEverything(section);
         TaskRow row;
         row.SerialNo = section.name;
+        for (const auto &[key, value] : section.entries) {
+            if (key == SerialKey) {
+                row.SerialNo = value;
+                break;
+            }
+        }
         for (int field = 0; field < TaskFieldCount; ++field) {
             for (const auto &[key, value] : section.entries) {
                 if (key == FieldKeys[field]) {

@@ -404,15 +404,18 @@ std::string utf16ToUtf8(std::string_view bytes, bool bigEndian, bool &lossy)
     return out;
 }
 
-// Whether the bytes are well-formed UTF-8.
-bool validUtf8(std::string_view text)
+// The length of the longest character when the bytes are well-formed UTF-8 (1 for ASCII, 0 for
+// no text at all); nothing when they are not UTF-8.
+std::optional<std::size_t> longestUtf8Character(std::string_view text)
 {
+    std::size_t longest = 0;
     std::size_t i = 0;
     while (i < text.size()) {
         const auto lead = static_cast<unsigned char>(text[i]);
         std::size_t length = 0;
         std::uint32_t code = 0;
         if (lead < 0x80) {
+            longest = std::max<std::size_t>(longest, 1);
             ++i;
             continue;
         }
@@ -426,22 +429,23 @@ bool validUtf8(std::string_view text)
             length = 4;
             code = lead & 0x07u;
         } else {
-            return false;
+            return std::nullopt;
         }
         if (text.size() - i < length)
-            return false;
+            return std::nullopt;
         for (std::size_t k = 1; k < length; ++k) {
             const auto next = static_cast<unsigned char>(text[i + k]);
             if ((next & 0xC0) != 0x80)
-                return false;
+                return std::nullopt;
             code = code << 6 | (next & 0x3Fu);
         }
         static constexpr std::uint32_t smallest[] = { 0, 0, 0x80, 0x800, 0x10000 };
         if (code < smallest[length] || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF))
-            return false;
+            return std::nullopt;
+        longest = std::max(longest, length);
         i += length;
     }
-    return true;
+    return longest;
 }
 
 // UTF-8 as code page 936; `lossy` when a character has no spelling there.
@@ -461,13 +465,19 @@ std::string decodeFile(std::string_view bytes, bool &lossy)
     if (bytes.substr(0, 3) == utf8Mark) {
         bytes.remove_prefix(3);
         // Text that is no UTF-8 after all stays the bytes it is.
-        return validUtf8(bytes) ? utf8IntoGbk(bytes, lossy) : std::string(bytes);
+        return longestUtf8Character(bytes) ? utf8IntoGbk(bytes, lossy) : std::string(bytes);
     }
     if (bytes.substr(0, 2) == utf16LittleMark || bytes.substr(0, 2) == utf16BigMark) {
         const bool bigEndian = bytes.substr(0, 2) == utf16BigMark;
         const std::string utf8 = utf16ToUtf8(bytes.substr(2), bigEndian, lossy);
         return utf8IntoGbk(utf8, lossy);
     }
+    // Without a mark: text in code page 936 is almost never valid UTF-8 as a whole, so a file
+    // that is (what today's editors save) is taken as UTF-8. Short texts of two-byte characters
+    // can be both (the skin name "夜色" in code page 936 reads as two letters of UTF-8), so it
+    // takes a character of three bytes or more, which every Chinese character in UTF-8 is.
+    if (longestUtf8Character(bytes).value_or(0) >= 3)
+        return utf8IntoGbk(bytes, lossy);
     return std::string(bytes);
 }
 

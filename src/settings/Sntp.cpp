@@ -1,11 +1,21 @@
 #include "settings/Sntp.h"
 
+#ifndef LUNOR_BUILD_DAY
+#error "LUNOR_BUILD_DAY must give the build's day in seconds since 1970"
+#endif
+
 namespace lunor::sntp {
 namespace {
 
 // Seconds from 1900-01-01 to 1970-01-01.
 constexpr std::int64_t UnixEpochInNtp = 2208988800LL;
 constexpr std::int64_t EraSeconds = std::int64_t { 1 } << 32;
+
+std::int64_t floorDivide(std::int64_t value, std::int64_t divisor)
+{
+    const std::int64_t quotient = value / divisor;
+    return quotient * divisor > value ? quotient - 1 : quotient;
+}
 
 std::uint64_t readTimestamp(std::span<const std::uint8_t> bytes, std::size_t at)
 {
@@ -28,6 +38,11 @@ constexpr std::size_t OriginateAt = 24;
 
 } // namespace
 
+TimePoint buildTime()
+{
+    return TimePoint(std::chrono::seconds(LUNOR_BUILD_DAY));
+}
+
 std::uint64_t toNtp(TimePoint moment)
 {
     const std::int64_t micros = moment.time_since_epoch().count();
@@ -45,11 +60,13 @@ std::uint64_t toNtp(TimePoint moment)
     return (std::uint64_t { ntpSeconds } << 32) | fraction;
 }
 
-TimePoint fromNtp(std::uint64_t timestamp)
+TimePoint fromNtp(std::uint64_t timestamp, TimePoint pivot)
 {
+    // The era that puts the seconds within half an era of the pivot.
+    const std::int64_t pivotSeconds
+        = floorDivide(pivot.time_since_epoch().count(), 1000000) + UnixEpochInNtp;
     auto seconds = static_cast<std::int64_t>(timestamp >> 32);
-    if (seconds < (std::int64_t { 1 } << 31))
-        seconds += EraSeconds;
+    seconds += floorDivide(pivotSeconds - seconds + EraSeconds / 2, EraSeconds) * EraSeconds;
     const std::uint64_t fraction = timestamp & 0xffffffffU;
     const auto micros = static_cast<std::int64_t>((fraction * 1000000) >> 32);
     return TimePoint(std::chrono::microseconds((seconds - UnixEpochInNtp) * 1000000 + micros));
@@ -63,7 +80,8 @@ std::array<std::uint8_t, PacketSize> makeRequest(std::uint64_t transmit)
     return packet;
 }
 
-Reply readReply(std::span<const std::uint8_t> datagram, std::uint64_t requestTransmit)
+Reply readReply(
+    std::span<const std::uint8_t> datagram, std::uint64_t requestTransmit, TimePoint earliest)
 {
     Reply reply;
     if (datagram.size() < PacketSize) {
@@ -90,13 +108,17 @@ Reply readReply(std::span<const std::uint8_t> datagram, std::uint64_t requestTra
         reply.fault = ReplyFault::ZeroTransmit;
     else if (readTimestamp(datagram, OriginateAt) != requestTransmit)
         reply.fault = ReplyFault::WrongOrigin;
+    else if (fromNtp(reply.receive, earliest) < earliest
+        || fromNtp(reply.transmit, earliest) < earliest)
+        reply.fault = ReplyFault::BeforeBuild;
     return reply;
 }
 
-std::chrono::microseconds clockOffset(TimePoint sent, const Reply &reply, TimePoint arrived)
+std::chrono::microseconds clockOffset(
+    TimePoint sent, const Reply &reply, TimePoint arrived, TimePoint pivot)
 {
-    const TimePoint received = fromNtp(reply.receive);
-    const TimePoint transmitted = fromNtp(reply.transmit);
+    const TimePoint received = fromNtp(reply.receive, pivot);
+    const TimePoint transmitted = fromNtp(reply.transmit, pivot);
     return ((received - sent) + (transmitted - arrived)) / 2;
 }
 

@@ -17,10 +17,15 @@ inline constexpr int Version = 3;
 
 using TimePoint = std::chrono::time_point<std::chrono::system_clock, std::chrono::microseconds>;
 
+// The start of the day (UTC) on which this program was built. No true time lies before it: the
+// clock is never set to an earlier moment, and it tells which era a timestamp belongs to.
+TimePoint buildTime();
+
 // A 64-bit NTP timestamp: seconds since 1900 in the high half, the fraction in the low half.
-// Seconds below 2^31 count from 2036 on (the next era), as RFC 4330 advises.
+// The seconds repeat every 2^32 seconds (about 136 years, an era); a timestamp stands for the
+// moment of its value that lies nearest `pivot`, as RFC 4330 advises (section 3).
 std::uint64_t toNtp(TimePoint moment);
-TimePoint fromNtp(std::uint64_t timestamp);
+TimePoint fromNtp(std::uint64_t timestamp, TimePoint pivot = buildTime());
 
 // A request whose transmit timestamp is `transmit`; the reply must echo it.
 std::array<std::uint8_t, PacketSize> makeRequest(std::uint64_t transmit);
@@ -35,6 +40,7 @@ enum class ReplyFault {
     BadStratum, // stratum above 15
     ZeroTransmit, // the server gave no time
     WrongOrigin, // it does not answer our request
+    BeforeBuild, // its times lie before the program was built: the server's clock is wrong
 };
 
 struct Reply
@@ -45,11 +51,15 @@ struct Reply
 };
 
 // Reads a datagram that came from the server's address and port as the answer to the request
-// sent with `requestTransmit`. Only a reply without a fault may set the clock.
-Reply readReply(std::span<const std::uint8_t> datagram, std::uint64_t requestTransmit);
+// sent with `requestTransmit`. Only a reply without a fault may set the clock; its times are
+// read in the era nearest `earliest`, and none may lie before it.
+Reply readReply(std::span<const std::uint8_t> datagram, std::uint64_t requestTransmit,
+    TimePoint earliest = buildTime());
 
 // How far the local clock is behind the server's: ((T2 - T1) + (T3 - T4)) / 2, from the
 // request's departure T1, the server's receipt T2 and reply T3, and the reply's arrival T4.
-std::chrono::microseconds clockOffset(TimePoint sent, const Reply &reply, TimePoint arrived);
+// The server's times are read in the era nearest `pivot`.
+std::chrono::microseconds clockOffset(
+    TimePoint sent, const Reply &reply, TimePoint arrived, TimePoint pivot = buildTime());
 
 } // namespace lunor::sntp

@@ -13,6 +13,8 @@
 
 #include <chrono>
 #include <optional>
+#include <string>
+#include <utility>
 
 namespace lunor::gui {
 namespace {
@@ -76,19 +78,25 @@ SntpClient::Outcome SntpClient::synchronise()
         throw SntpError("cannot send to the time server: " + socket.errorString().toStdString());
 
     std::optional<Outcome> outcome;
+    // Why the exchange failed, when it did.
+    std::optional<std::string> failure;
     QEventLoop loop;
     QTimer deadline;
     deadline.setSingleShot(true);
     connect(&deadline, &QTimer::timeout, &loop, &QEventLoop::quit);
+    const auto fail = [&](std::string why) {
+        if (!outcome && !failure)
+            failure = std::move(why);
+        loop.quit();
+    };
     connect(&socket, &QUdpSocket::readyRead, &loop, [&] {
         if (!socket.hasPendingDatagrams()) {
             // Readable without a datagram: the system reported an error on the connected
-            // socket, which is that nothing listens at the server's port.
-            outcome = Outcome::NoAnswer;
-            loop.quit();
+            // socket, such as nothing listening at the server's port.
+            fail("the time server cannot be reached: " + socket.errorString().toStdString());
             return;
         }
-        while (!outcome && socket.hasPendingDatagrams()) {
+        while (!outcome && !failure && socket.hasPendingDatagrams()) {
             const QNetworkDatagram datagram = socket.receiveDatagram();
             const sntp::TimePoint arrived = currentTime();
             // Only the server's own address and port answer; anything else is ignored.
@@ -100,6 +108,11 @@ SntpClient::Outcome SntpClient::synchronise()
                 = sntp::readReply({ reinterpret_cast<const std::uint8_t *>(bytes.constData()),
                                       static_cast<std::size_t>(bytes.size()) },
                     transmit);
+            if (reply.fault == sntp::ReplyFault::BeforeBuild) {
+                // A well-formed answer with an impossible time: the server is wrong.
+                fail("the time server gives a time before this program was built");
+                break;
+            }
             if (reply.fault != sntp::ReplyFault::None) {
                 // A reply the server should never send: no time to trust.
                 outcome = Outcome::NoAnswer;
@@ -110,17 +123,16 @@ SntpClient::Outcome SntpClient::synchronise()
                 ? Outcome::ClockSet
                 : Outcome::NotPermitted;
         }
-        if (outcome)
+        if (outcome || failure)
             loop.quit();
     });
-    // Nothing listens at the server's port, or the network went away: no answer will come.
-    connect(&socket, &QAbstractSocket::errorOccurred, &loop, [&] {
-        if (!outcome)
-            outcome = Outcome::NoAnswer;
-        loop.quit();
-    });
+    // Nothing listens at the server's port, or the network went away.
+    connect(&socket, &QAbstractSocket::errorOccurred, &loop,
+        [&] { fail("the time server cannot be reached: " + socket.errorString().toStdString()); });
     deadline.start(m_receiveTimeoutMs);
     loop.exec();
+    if (failure)
+        throw SntpError(*failure);
     return outcome.value_or(Outcome::NoAnswer);
 }
 

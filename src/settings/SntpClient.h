@@ -11,8 +11,9 @@ class ClockSetter;
 
 namespace lunor::gui {
 
-// A failed exchange with the time server: its name cannot be resolved, or the request cannot
-// be sent.
+// A failed exchange with the time server: its name cannot be resolved, the request cannot be
+// sent, the system reports an error on the socket (nothing listens at the server's port, the
+// network is unreachable), or the server answers with a time before the program was built.
 class SntpError : public std::runtime_error
 {
 public:
@@ -27,7 +28,7 @@ class SntpClient final : public QObject
 public:
     enum class Outcome {
         ClockSet,
-        // No valid answer within the receive time-out (an invalid one counts as none).
+        // No valid answer within the receive time-out (a malformed one counts as none).
         NoAnswer,
         // The system refused to set the clock.
         NotPermitted,

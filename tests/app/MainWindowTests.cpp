@@ -758,6 +758,64 @@ TEST_F(MainWindowTest, AClearedSpinEditReadsAsZero)
     EXPECT_EQ(tasks().row(0).text(TaskField::Counter), "5");
 }
 
+TEST_F(MainWindowTest, ASpinEditLeftEmptyShowsAndReadsZeroNeverItsOldValue)
+{
+    folder.installRecorder();
+    open();
+    window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+    auto *hours = control<QSpinBox>("SE_xiaoshi");
+    auto *minutes = control<QSpinBox>("SE_fenzhong");
+    auto *seconds = control<QSpinBox>("SE_miaozhong");
+    // Keys go where the focus is, as the user's do.
+    const auto press = [](Qt::Key key, Qt::KeyboardModifiers modifiers = {}) {
+        QTest::keyClick(QApplication::focusWidget(), key, modifiers);
+    };
+    const auto clickInto = [](QSpinBox *box) {
+        QTest::mouseClick(box->findChild<QLineEdit *>(), Qt::LeftButton);
+        return QApplication::focusWidget() == box;
+    };
+
+    const struct
+    {
+        const char *what;
+        const char *typed; // after select all and Backspace
+        bool leaveByTab; // else by a click into the seconds
+    } cases[] = {
+        { "cleared, then a click elsewhere", "", false },
+        { "cleared, then Tab", "", true },
+        { "a sign alone, then a click elsewhere", "+", false },
+    };
+    for (const auto &c : cases) {
+        ASSERT_TRUE(clickInto(hours)) << c.what;
+        press(Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("123"));
+        press(Qt::Key_Tab);
+        ASSERT_EQ(QApplication::focusWidget(), minutes) << c.what;
+        ASSERT_EQ(hours->value(), 123) << c.what;
+
+        ASSERT_TRUE(clickInto(hours)) << c.what;
+        press(Qt::Key_A, Qt::ControlModifier);
+        press(Qt::Key_Backspace);
+        QTest::keyClicks(QApplication::focusWidget(), QString::fromLatin1(c.typed));
+        if (c.leaveByTab) {
+            press(Qt::Key_Tab);
+            ASSERT_EQ(QApplication::focusWidget(), minutes) << c.what;
+        } else {
+            ASSERT_TRUE(clickInto(seconds)) << c.what;
+        }
+        EXPECT_EQ(hours->text(), QStringLiteral("0")) << c.what;
+
+        ASSERT_TRUE(clickInto(seconds)) << c.what;
+        press(Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("50"));
+        QTest::mouseClick(control<QPushButton>("tianjia"), Qt::LeftButton);
+        ASSERT_FALSE(tasks().empty()) << c.what;
+        EXPECT_EQ(tasks().row(tasks().size() - 1).text(TaskField::Counter), "50") << c.what;
+    }
+    EXPECT_EQ(tasks().size(), std::size(cases));
+}
+
 TEST_F(MainWindowTest, StopAndResumeByMenuAndDoubleClick)
 {
     folder.writeConfig("[config]\nCB_save=1\n");

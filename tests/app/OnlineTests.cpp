@@ -190,6 +190,32 @@ TEST_F(OnlineTest, ABadReplyNeverSetsTheClock)
     EXPECT_TRUE(notices.notices.empty());
 }
 
+TEST_F(OnlineTest, ATimeBeforeTheBuildOrNobodyListeningFailsAndStoresNothing)
+{
+    // A server 30 years back, and a port where nothing listens.
+    quint16 closed = 0;
+    {
+        test::SntpResponder gone;
+        closed = gone.port();
+    }
+    test::SntpResponder past(Mode::Good, -946'728'000);
+    for (const quint16 port : { past.port(), closed }) {
+        window.reset();
+        program.reset();
+        notices.notices.clear();
+        folder.writeConfig("[config]\nCB_time=1\nCB_timeser=127.0.0.1\n");
+        TForm_Main &main = create();
+        main.findChild<SntpClient *>(QStringLiteral("sertime"))->setPort(port);
+        showAndWait(main, [&] { return !notices.notices.empty(); });
+        EXPECT_EQ(
+            texts(Kind::Plain), std::vector<std::string> { "从服务器\"127.0.0.1\"获取时间失败！" })
+            << port;
+        EXPECT_EQ(stored("autotime"), "(none)") << port;
+    }
+    EXPECT_EQ(past.requests().size(), 1u);
+    EXPECT_TRUE(setter.shifts.empty());
+}
+
 TEST_F(OnlineTest, SwitchedOffMeansNoTraffic)
 {
     test::SntpResponder responder(Mode::Good, 60);

@@ -3,13 +3,17 @@
 #include "platform/SingleInstance.h"
 
 #include "HotKeyPresses.h"
+#include "ScopedEnvironment.h"
 #include "TempFolder.h"
 
 #include <QCoreApplication>
+#include <QLocalServer>
+#include <QLocalSocket>
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <set>
 #include <string>
 
 namespace lunor::test {
@@ -99,6 +103,121 @@ TEST(SingleInstanceTest, AnEndingProgramLetsGoOfTheFolder)
     }
     // A program that is gone holds nothing either.
     Running last(folder.path());
+}
+
+// Another user's program: it got to a name first and answers every start that reaches it as
+// if it had shown the window.
+struct Squatter
+{
+    Squatter(const std::string &name, QLocalServer::SocketOptions options)
+    {
+        server.setSocketOptions(options);
+        EXPECT_TRUE(server.listen(QString::fromStdString(name))) << name;
+        QObject::connect(&server, &QLocalServer::newConnection, [this] {
+            while (QLocalSocket *socket = server.nextPendingConnection()) {
+                ++connections;
+                socket->write("shown\n");
+                socket->flush();
+            }
+        });
+    }
+
+    QLocalServer server;
+    int connections = 0;
+};
+
+std::set<std::string> namesIn(const std::string &folder)
+{
+    std::set<std::string> names;
+    for (const auto &entry : std::filesystem::directory_iterator(folder))
+        names.insert(entry.path().filename().string());
+    return names;
+}
+
+// A runtime folder of the test's own, private as the user's is.
+struct PrivateRuntime
+{
+    PrivateRuntime()
+    {
+        std::filesystem::permissions(folder.path(), std::filesystem::perms::owner_all);
+    }
+
+    TempFolder folder;
+    ScopedEnvironment runtime { "XDG_RUNTIME_DIR", folder.path().c_str() };
+    TempFolder temporary;
+    ScopedEnvironment tmpdir { "TMPDIR", temporary.path().c_str() };
+};
+
+// The name a program folder is claimed under: the socket the claim leaves in the runtime
+// folder while it holds the folder.
+std::string claimedName(const std::string &programFolder, const std::string &runtime)
+{
+    const Running probe(programFolder);
+    for (const std::string &name : namesIn(runtime)) {
+        if (std::filesystem::is_socket(runtime + name))
+            return name;
+    }
+    ADD_FAILURE() << "no socket in " << runtime;
+    return "lunortime";
+}
+
+TEST(SingleInstanceTest, AnotherUsersSocketOfTheSameNameIsNeverAsked)
+{
+    PrivateRuntime runtime;
+    TempFolder folder;
+    const std::string name = claimedName(folder.path(), runtime.folder.path());
+    // Names that anyone may bind: the abstract namespace.
+    Squatter bare(name, QLocalServer::AbstractNamespaceOption);
+    Squatter full(runtime.folder.file(name), QLocalServer::AbstractNamespaceOption);
+
+    Running first(folder.path());
+    EXPECT_EQ(platform::claimProgramFolder(folder.path()).result, Result::Shown);
+    EXPECT_TRUE(waitFor([&] { return first.requests == 1; }));
+    EXPECT_EQ(bare.connections + full.connections, 0);
+}
+
+TEST(SingleInstanceTest, AFolderThatOthersMayEnterIsNotUsed)
+{
+    PrivateRuntime runtime;
+    TempFolder folder;
+    const std::string name = claimedName(folder.path(), runtime.folder.path());
+    const auto open = [](const std::string &path) {
+        std::filesystem::create_directories(path);
+        std::filesystem::permissions(path, std::filesystem::perms::all);
+    };
+
+    // The runtime folder open to everyone: another user may have put a socket there first.
+    TempFolder others;
+    open(others.path());
+    Squatter inRuntime(others.file(name), QLocalServer::NoOptions);
+    {
+        ScopedEnvironment shared("XDG_RUNTIME_DIR", others.path().c_str());
+        Running first(folder.path());
+        EXPECT_EQ(platform::claimProgramFolder(folder.path()).result, Result::Shown);
+        EXPECT_TRUE(waitFor([&] { return first.requests == 1; }));
+        EXPECT_EQ(namesIn(others.path()), std::set<std::string> { name });
+    }
+
+    // It went to a folder of its own in the temporary folder instead.
+    std::string fallback;
+    for (const std::string &entry : namesIn(runtime.temporary.path())) {
+        if (entry.rfind("lunortime-", 0) == 0)
+            fallback = runtime.temporary.file(entry + "/");
+    }
+    ASSERT_FALSE(fallback.empty());
+
+    // No runtime folder, and that folder made open by someone else: the program runs as if it
+    // were alone.
+    open(fallback);
+    Squatter inFallback(fallback + name, QLocalServer::NoOptions);
+    ScopedEnvironment none("XDG_RUNTIME_DIR", nullptr);
+    {
+        Running first(folder.path());
+        Running second(folder.path());
+        EXPECT_EQ(namesIn(fallback), std::set<std::string> { name });
+    }
+    QCoreApplication::processEvents();
+    EXPECT_EQ(inRuntime.connections + inFallback.connections, 0);
 }
 
 } // namespace

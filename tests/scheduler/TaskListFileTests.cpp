@@ -90,6 +90,49 @@ TEST_F(TaskListFileTest, RowsSharingASerialNumberAllSurvive)
     expectSameRows(saved, loaded);
 }
 
+TEST_F(TaskListFileTest, RowsSharingASerialNumberGetSectionsOfTheirOwn)
+{
+    TaskList saved;
+    const char *serials[] = { "1", "3", "3", "4", "3", "x", "X" };
+    for (const char *serial : serials)
+        saved.append(makeRow(serial, saved.size() % 2 == 0, "row " + std::to_string(saved.size())));
+    liebiao_save(saved, missionIni);
+
+    // Another reader of the format takes the first section of a name: each row has its own.
+    const std::vector<std::string> sections = missionIni.readSections();
+    ASSERT_EQ(sections, (std::vector<std::string> { "1", "3", "5", "4", "6", "x", "7" }));
+    for (std::size_t i = 0; i < sections.size(); ++i) {
+        EXPECT_EQ(
+            missionIni.readString(sections[i], "3", ""), saved.row(i).text(TaskField::ParamText));
+        EXPECT_EQ(missionIni.readBool(sections[i], "bool", false), saved.row(i).Running) << i;
+    }
+
+    // The load shows every row with the number it had.
+    TaskList loaded;
+    EXPECT_TRUE(liebiao_load(loaded, missionIni));
+    expectSameRows(saved, loaded);
+    const std::string firstSave = folder.read("mission.mss");
+    liebiao_save(loaded, missionIni);
+    EXPECT_EQ(folder.read("mission.mss"), firstSave);
+}
+
+TEST_F(TaskListFileTest, AnOlderFileWithSectionsOfOneNameLoadsEveryRow)
+{
+    folder.write("mission.mss", "[3]\r\n3=first\r\nbool=1\r\n[3]\r\n3=second\r\nbool=0\r\n");
+    TaskList loaded;
+    EXPECT_TRUE(liebiao_load(loaded, missionIni));
+    ASSERT_EQ(loaded.size(), 2u);
+    for (std::size_t i = 0; i < 2; ++i)
+        EXPECT_EQ(loaded.row(i).SerialNo, "3") << i;
+    EXPECT_EQ(loaded.row(0).text(TaskField::ParamText), "first");
+    EXPECT_EQ(loaded.row(1).text(TaskField::ParamText), "second");
+    EXPECT_FALSE(loaded.row(1).Running);
+
+    liebiao_save(loaded, missionIni);
+    EXPECT_EQ(missionIni.readSections(), (std::vector<std::string> { "3", "4" }));
+    EXPECT_EQ(missionIni.readString("4", "3", ""), "second");
+}
+
 TEST_F(TaskListFileTest, TextsWithOuterSpacesOrQuotesComeBackUnchanged)
 {
     TaskList saved;

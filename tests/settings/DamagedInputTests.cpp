@@ -105,7 +105,8 @@ INSTANTIATE_TEST_SUITE_P(Cases, LossyFiles,
         test::TextForm { "LoneSurrogate",
             utf16("[config]\r\nCB_ok=1\r\n", true) + std::string("\xD8\x00\x00\x41", 4) },
         test::TextForm {
-            "Utf8MarkWithoutGbkSpelling", "\xEF\xBB\xBF[config]\r\nCB_ok=1\r\nx=😀\r\n" }),
+            "Utf8MarkWithoutGbkSpelling", "\xEF\xBB\xBF[config]\r\nCB_ok=1\r\nx=😀\r\n" },
+        test::TextForm { "Utf8WithoutGbkSpelling", "[config]\r\nCB_ok=1\r\nx=😀\r\n" }),
     test::ByName());
 
 TEST(DamagedInput, AFileOfBlankLinesIsSmallInMemory)
@@ -126,6 +127,18 @@ TEST(DamagedInput, LinesOutsideEntriesAreNoticed)
     EXPECT_TRUE(IniDocument::parse("[1]\r\n; note\r\n").hasLinesOutsideEntries());
     EXPECT_TRUE(IniDocument::parse("[1]\r\n1=a\r\n[2").hasLinesOutsideEntries());
     EXPECT_TRUE(IniDocument::parse("junk\r\n[1]\r\n").hasLinesOutsideEntries());
+}
+
+TEST(DamagedInput, ShortTextThatIsBothEncodingsStaysInTheCodePage)
+{
+    // "夜色" and "路" in code page 936 are two-byte characters of UTF-8 as well; "café" in
+    // UTF-8 is two characters of the code page. Neither has a Chinese character of UTF-8.
+    for (const std::string &value : { gbk("夜色.dll"), gbk("路"), std::string("caf\xC3\xA9") }) {
+        const std::string file = "[config]\r\nskin=" + value + "\r\n";
+        const IniDocument document = IniDocument::parse(file);
+        EXPECT_EQ(document.value("config", "skin"), value) << platform::gbkToUtf8(value);
+        EXPECT_EQ(document.serialize(), file);
+    }
 }
 
 class StoreFileTest : public testing::Test

@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -78,9 +79,9 @@ TEST_F(SntpClientTest, AnInvalidReplyNeverReachesTheClock)
     EXPECT_TRUE(setter.shifts.empty());
 }
 
-TEST_F(SntpClientTest, NobodyListeningIsNoAnswerAndNoError)
+TEST_F(SntpClientTest, NobodyListeningIsAnError)
 {
-    // A port where nothing listens: the system says so at once.
+    // A port where nothing listens: the system says so once the request is out.
     quint16 port = 0;
     {
         test::SntpResponder gone;
@@ -88,7 +89,22 @@ TEST_F(SntpClientTest, NobodyListeningIsNoAnswerAndNoError)
     }
     client.setHost(QStringLiteral("127.0.0.1"));
     client.setPort(port);
-    EXPECT_EQ(client.synchronise(), SntpClient::Outcome::NoAnswer);
+    QElapsedTimer clock;
+    clock.start();
+    EXPECT_THROW(client.synchronise(), SntpError);
+    EXPECT_LT(clock.elapsed(), 5000);
+    EXPECT_TRUE(setter.shifts.empty());
+}
+
+TEST_F(SntpClientTest, ATimeBeforeTheProgramWasBuiltIsAnError)
+{
+    // 100 years ahead comes round through the NTP era to 36 years back.
+    constexpr std::int64_t year = 31'557'600;
+    for (const std::int64_t offset : { 100 * year, -30 * year }) {
+        test::SntpResponder responder(Mode::Good, offset);
+        EXPECT_THROW(synchronise(responder), SntpError) << offset;
+        EXPECT_EQ(responder.requests().size(), 1u) << offset;
+    }
     EXPECT_TRUE(setter.shifts.empty());
 }
 

@@ -37,6 +37,45 @@ TEST(SntpTimestamp, ConvertsBothWaysAcrossTheEras)
     EXPECT_EQ(sntp::toNtp(at(1'797'000'000, 500'000)) & 0xffffffffU, 0x80000000U);
 }
 
+// 100 and 30 years of 365.25 days.
+constexpr long long Century = 3'155'760'000;
+constexpr long long ThirtyYears = 946'728'000;
+// One era of NTP seconds, about 136 years.
+constexpr long long Era = 4'294'967'296;
+
+TEST(SntpTimestamp, StandsForTheMomentNearestThePivot)
+{
+    const long long y2026 = 1'797'000'000;
+    const struct
+    {
+        const char *what;
+        long long pivot;
+        long long moment;
+        long long read;
+    } cases[] = {
+        { "the same era", y2026, y2026 + 5, y2026 + 5 },
+        { "30 years back", y2026, y2026 - ThirtyYears, y2026 - ThirtyYears },
+        { "past the 2036 rollover", y2026, 2'085'978'496 + 10, 2'085'978'496 + 10 },
+        { "100 years ahead is 36 years back", y2026, y2026 + Century, y2026 + Century - Era },
+        { "100 years ahead, pivot in 2100", y2026 + 2'300'000'000, y2026 + Century,
+            y2026 + Century },
+        { "1970 with the pivot in 1980", 315'532'800, 0, 0 },
+    };
+    for (const auto &c : cases) {
+        const TimePoint read = sntp::fromNtp(sntp::toNtp(at(c.moment, 250'000)), at(c.pivot));
+        EXPECT_LE(std::abs((read - at(c.read, 250'000)).count()), 1) << c.what;
+    }
+}
+
+TEST(SntpTimestamp, TheBuildTimeIsADayBeforeNow)
+{
+    const TimePoint build = sntp::buildTime();
+    const auto now = time_point_cast<microseconds>(system_clock::now());
+    EXPECT_LE(build, now);
+    EXPECT_GT(build, at(1'767'225'600)); // 2026-01-01
+    EXPECT_EQ(build.time_since_epoch().count() % (86'400LL * 1'000'000), 0);
+}
+
 TEST(SntpRequest, IsVersion3ClientModeWithOurTransmitTime)
 {
     const std::uint64_t transmit = 0xE1234567'89ABCDEFULL;
@@ -67,8 +106,17 @@ std::vector<std::uint8_t> reply(std::uint8_t first, std::uint8_t stratum, std::u
 
 TEST(SntpReply, OnlyAValidServerAnswerPasses)
 {
+    const TimePoint built = at(1'796'000'000);
     const std::uint64_t ours = sntp::toNtp(at(1'797'000'000));
     const std::uint64_t theirs = sntp::toNtp(at(1'797'000'005));
+    const std::uint64_t century = sntp::toNtp(at(1'797'000'000 + Century));
+    const std::uint64_t thirtyBack = sntp::toNtp(at(1'797'000'000 - ThirtyYears));
+    const auto received = [&](std::uint64_t receive) {
+        std::vector<std::uint8_t> bytes = reply(0x1C, 2, ours, theirs);
+        for (int i = 0; i < 8; ++i)
+            bytes[32 + 7 - i] = static_cast<std::uint8_t>(receive >> (8 * i));
+        return bytes;
+    };
     const struct
     {
         const char *what;
@@ -89,9 +137,25 @@ TEST(SntpReply, OnlyAValidServerAnswerPasses)
         { "stratum 16", reply(0x1C, 16, ours, theirs), ReplyFault::BadStratum },
         { "no transmit time", reply(0x1C, 2, ours, 0), ReplyFault::ZeroTransmit },
         { "another request's answer", reply(0x1C, 2, ours + 1, theirs), ReplyFault::WrongOrigin },
+        { "100 years ahead", reply(0x1C, 2, ours, century), ReplyFault::BeforeBuild },
+        { "30 years back", reply(0x1C, 2, ours, thirtyBack), ReplyFault::BeforeBuild },
+        { "received 30 years back", received(thirtyBack), ReplyFault::BeforeBuild },
+        { "a second before the build", reply(0x1C, 2, ours, sntp::toNtp(built - seconds(1))),
+            ReplyFault::BeforeBuild },
+        { "at the build", reply(0x1C, 2, ours, sntp::toNtp(built)), ReplyFault::None },
     };
     for (const auto &c : cases)
-        EXPECT_EQ(sntp::readReply(c.bytes, ours).fault, c.fault) << c.what;
+        EXPECT_EQ(sntp::readReply(c.bytes, ours, built).fault, c.fault) << c.what;
+
+    // Without a moment given, nothing before the program's build passes, and now does.
+    const auto now = time_point_cast<microseconds>(system_clock::now());
+    const std::uint64_t request = sntp::toNtp(now);
+    EXPECT_EQ(sntp::readReply(reply(0x1C, 2, request, sntp::toNtp(now)), request).fault,
+        ReplyFault::None);
+    EXPECT_EQ(sntp::readReply(
+                  reply(0x1C, 2, request, sntp::toNtp(sntp::buildTime() - seconds(1))), request)
+                  .fault,
+        ReplyFault::BeforeBuild);
 }
 
 TEST(SntpReply, OffsetAllowsForTheRoundTrip)
@@ -104,6 +168,12 @@ TEST(SntpReply, OffsetAllowsForTheRoundTrip)
     const microseconds offset
         = sntp::clockOffset(at(1'797'000'000), answer, at(1'797'000'000, 250'000));
     EXPECT_NEAR(static_cast<double>(offset.count()), 100'000'000.0, 2.0);
+
+    // A clock that came up in 1970 (no battery) goes to the server's time of this era.
+    answer.receive = sntp::toNtp(at(1'797'000'000));
+    answer.transmit = answer.receive;
+    EXPECT_NEAR(duration<double>(sntp::clockOffset(at(10), answer, at(10))).count(),
+        1'797'000'000.0 - 10.0, 1.0);
 }
 
 TEST(TimeServers, TheDefaultFirstThenSevenOthers)

@@ -65,8 +65,9 @@ struct TextForm
 };
 
 // The same lines (UTF-8) in every form the program's reader takes: code page 936 with CR LF,
-// LF, lone CRs, CR CR LF and no line end after the last line; UTF-8 after a byte-order mark
-// (and code page 936 after one); UTF-16 in both byte orders, and with LF and lone CRs.
+// LF, lone CRs, CR CR LF and no line end after the last line; UTF-8 without a byte-order mark
+// (as today's editors save it) and after one (and code page 936 after one); UTF-16 in both
+// byte orders, and with LF and lone CRs.
 inline std::vector<TextForm> everyTextForm(const std::vector<std::string> &utf8Lines)
 {
     const std::vector<std::string> lines = inGbk(utf8Lines);
@@ -79,6 +80,8 @@ inline std::vector<TextForm> everyTextForm(const std::vector<std::string> &utf8L
         { "LoneCr", withLineEnds(lines, "\r") },
         { "CrCrLf", withLineEnds(lines, "\r\r\n") },
         { "NoEndAtTheEnd", lastUnended },
+        { "Utf8", utf8Text },
+        { "Utf8Lf", withLineEnds(utf8Lines, "\n") },
         { "Utf8Mark", "\xEF\xBB\xBF" + utf8Text },
         { "Utf8MarkBeforeGbk", "\xEF\xBB\xBF" + withLineEnds(lines, "\r\n") },
         { "Utf16Little", utf16(utf8Text, false) },

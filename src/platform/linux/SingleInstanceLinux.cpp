@@ -3,7 +3,9 @@
 #include <QByteArray>
 #include <QCryptographicHash>
 #include <QDeadlineTimer>
+#include <QDir>
 #include <QEventLoop>
+#include <QFile>
 #include <QFileInfo>
 #include <QLocalServer>
 #include <QLocalSocket>
@@ -14,15 +16,24 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstdlib>
 #include <memory>
+#include <string>
 #include <utility>
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace lunor::platform {
 namespace {
 
-// A local socket in Linux's abstract namespace, named after the program folder. The kernel
-// gives the name back when the process ends, however it ends, so no stale file can keep a
-// later start out, and binding the name is the one atomic test of who runs.
+// The claim lives in a folder that only this user may enter: a lock file, which the kernel
+// lets go of when the process ends however it ends, and beside it the local socket over which
+// a later start asks the running program to show its window. Another user can neither take
+// the name first nor reach the socket.
 constexpr char Request[] = "show\n";
 constexpr char Answer[] = "shown\n";
 // How long a later start waits for the running program, which answers from its event loop.
@@ -30,7 +41,7 @@ constexpr int AnswerMilliseconds = 5000;
 // A request line is short; anything longer is not ours.
 constexpr qint64 LongestRequest = 64;
 
-QString serverName(const std::string &programFolder)
+QString claimName(const std::string &programFolder)
 {
     QString folder = QString::fromStdString(programFolder);
     const QString canonical = QFileInfo(folder).canonicalFilePath();
@@ -41,11 +52,89 @@ QString serverName(const std::string &programFolder)
     return QStringLiteral("lunortime-") + QString::fromLatin1(digest.left(40));
 }
 
+// A real folder (no link) of this user that nobody else may read, write or enter.
+bool isPrivateFolder(const QString &path)
+{
+    struct stat info = {};
+    return !path.isEmpty() && ::lstat(QFile::encodeName(path).constData(), &info) == 0
+        && S_ISDIR(info.st_mode) && info.st_uid == ::geteuid()
+        && (info.st_mode & (S_IRWXG | S_IRWXO)) == 0;
+}
+
+// The user's runtime folder when it is private; else a private folder of this user in the
+// temporary folder, made when missing. Empty when neither is private.
+QString privateFolder()
+{
+    QString runtime = QFile::decodeName(qgetenv("XDG_RUNTIME_DIR"));
+    if (QDir::isAbsolutePath(runtime) && isPrivateFolder(runtime))
+        return runtime;
+    const QString own
+        = QDir::tempPath() + QStringLiteral("/lunortime-") + QString::number(::geteuid());
+    ::mkdir(QFile::encodeName(own).constData(), S_IRWXU);
+    return isPrivateFolder(own) ? own : QString();
+}
+
+// An exclusive lock on a file, held until the object goes.
+class FolderLock
+{
+public:
+    enum class Result { Taken, HeldElsewhere, Failed };
+
+    FolderLock() = default;
+    ~FolderLock() { letGo(); }
+    FolderLock(const FolderLock &) = delete;
+    FolderLock &operator=(const FolderLock &) = delete;
+
+    Result take(const QString &path)
+    {
+        const QByteArray name = QFile::encodeName(path);
+        // A holder that lets go removes the file: a lock taken on the removed file is no
+        // lock, so it is taken again on the file the path names now.
+        for (int attempt = 0; attempt < 20; ++attempt) {
+            const int descriptor
+                = ::open(name.constData(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+            if (descriptor < 0)
+                return Result::Failed;
+            if (::flock(descriptor, LOCK_EX | LOCK_NB) != 0) {
+                const bool held = errno == EWOULDBLOCK;
+                ::close(descriptor);
+                return held ? Result::HeldElsewhere : Result::Failed;
+            }
+            struct stat locked = {};
+            struct stat named = {};
+            if (::fstat(descriptor, &locked) == 0 && ::lstat(name.constData(), &named) == 0
+                && locked.st_dev == named.st_dev && locked.st_ino == named.st_ino) {
+                m_path = name;
+                m_descriptor = descriptor;
+                return Result::Taken;
+            }
+            ::close(descriptor);
+        }
+        return Result::Failed;
+    }
+
+    // Removes the file while it is still locked, then lets go.
+    void letGo()
+    {
+        if (m_descriptor < 0)
+            return;
+        ::unlink(m_path.constData());
+        ::close(m_descriptor);
+        m_descriptor = -1;
+    }
+
+private:
+    QByteArray m_path;
+    int m_descriptor = -1;
+};
+
 class LocalServerInstance final : public SingleInstance
 {
 public:
-    explicit LocalServerInstance(std::unique_ptr<QLocalServer> server)
-        : m_server(std::move(server))
+    // Holds the lock; the server answers later starts when it listens.
+    LocalServerInstance(std::unique_ptr<FolderLock> lock, std::unique_ptr<QLocalServer> server)
+        : m_lock(std::move(lock))
+        , m_server(std::move(server))
     {
         QObject::connect(m_server.get(), &QLocalServer::newConnection, &m_context,
             [this] { acceptConnections(); });
@@ -67,6 +156,7 @@ public:
     void release() override
     {
         m_server->close();
+        m_lock->letGo();
         m_handler = nullptr;
         m_pending = false;
     }
@@ -114,6 +204,7 @@ private:
             Qt::QueuedConnection);
     }
 
+    std::unique_ptr<FolderLock> m_lock;
     std::unique_ptr<QLocalServer> m_server;
     ShowRequest m_handler;
     bool m_pending = false;
@@ -138,7 +229,6 @@ enum class Asked { Answered, NoServer, NoAnswer };
 Asked askToShow(const QString &name, const QDeadlineTimer &deadline)
 {
     QLocalSocket socket;
-    socket.setSocketOptions(QLocalSocket::AbstractNamespaceOption);
     QEventLoop loop;
     bool done = false;
     bool timedOut = false;
@@ -176,16 +266,29 @@ Asked askToShow(const QString &name, const QDeadlineTimer &deadline)
 
 FolderClaim claimProgramFolder(const std::string &programFolder)
 {
-    const QString name = serverName(programFolder);
+    const QString folder = privateFolder();
+    if (folder.isEmpty())
+        return { FolderClaim::Result::Claimed, std::make_unique<UncheckedInstance>() };
+    const QString name = folder + QLatin1Char('/') + claimName(programFolder);
     const QDeadlineTimer deadline(AnswerMilliseconds);
     for (;;) {
-        auto server = std::make_unique<QLocalServer>();
-        server->setSocketOptions(QLocalServer::AbstractNamespaceOption);
-        if (server->listen(name))
+        auto lock = std::make_unique<FolderLock>();
+        switch (lock->take(name + QStringLiteral(".lock"))) {
+        case FolderLock::Result::Taken: {
+            // A program killed before it let go left its socket behind.
+            QLocalServer::removeServer(name);
+            auto server = std::make_unique<QLocalServer>();
+            // Where the socket cannot be made the folder is still held; a later start then
+            // finds no answer.
+            server->listen(name);
             return { FolderClaim::Result::Claimed,
-                std::make_unique<LocalServerInstance>(std::move(server)) };
-        if (server->serverError() != QAbstractSocket::AddressInUseError)
+                std::make_unique<LocalServerInstance>(std::move(lock), std::move(server)) };
+        }
+        case FolderLock::Result::Failed:
             return { FolderClaim::Result::Claimed, std::make_unique<UncheckedInstance>() };
+        case FolderLock::Result::HeldElsewhere:
+            break;
+        }
 
         switch (askToShow(name, deadline)) {
         case Asked::Answered:
@@ -193,7 +296,7 @@ FolderClaim claimProgramFolder(const std::string &programFolder)
         case Asked::NoAnswer:
             return { FolderClaim::Result::NoAnswer, nullptr };
         case Asked::NoServer:
-            // The running program has just let go of the folder: claim it again.
+            // The running program is just starting or has just let go of the folder.
             break;
         }
         if (deadline.hasExpired())
