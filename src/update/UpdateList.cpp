@@ -87,6 +87,22 @@ std::vector<OfferedPlugin> readUpdateList(const IniStore &list, const std::strin
     return plugins;
 }
 
+std::string versionFileText(const std::string &version)
+{
+    return version + "\r\n";
+}
+
+std::string updateListText(const std::vector<PublishedPlugin> &plugins)
+{
+    IniDocument list;
+    for (const PublishedPlugin &plugin : plugins) {
+        list.appendSection(plugin.name,
+            { { urlKey(), plugin.path }, { versionKey(), plugin.version },
+                { descriptionKey(), plugin.description }, { "SHA256", plugin.sha256 } });
+    }
+    return list.serialize();
+}
+
 std::optional<Refusal> refusalBeforeFetch(
     std::string_view fileName, const std::optional<std::string> &sha256)
 {

@@ -21,6 +21,8 @@ inline constexpr char VersionFilePath[] = "/soft/lunortime/MainNew.dll";
 inline constexpr char VersionFileName[] = "MainNew.dll";
 inline constexpr char UpdateListPath[] = "/soft/lunortime/NewList.dll";
 inline constexpr char UpdateListName[] = "NewList.dll";
+// Where the site files built with the program keep the modules they offer.
+inline constexpr char PublishedPluginPath[] = "/soft/lunortime/plugins/";
 // The plug-in folder below the program's folder, as a UTF-8 path component.
 inline constexpr char PluginFolder[] = "程序功能/";
 
@@ -72,6 +74,21 @@ std::optional<Refusal> refusalBeforeFetch(
 // The message of a refusal: the plug-in's name (the section name) and the reason, code page
 // 936 like both arguments.
 std::string refusalText(std::string_view pluginName, std::string_view fileName, Refusal why);
+
+// One plug-in as a web site publishes it; texts are code page 936.
+struct PublishedPlugin
+{
+    std::string name; // its GetName text, the section name
+    std::string version; // its file version
+    std::string description;
+    std::string path; // the module's path on the site, beginning with '/'
+    std::string sha256; // of the module file, lower-case hex
+};
+
+// The files of a site: the version file for a program `version`, and the update list of the
+// plug-ins it offers, in the format readUpdateList reads.
+std::string versionFileText(const std::string &version);
+std::string updateListText(const std::vector<PublishedPlugin> &plugins);
 
 // The text of the "当前版本" column: the installed module's file version, or "无此插件".
 // `pluginFolder` is the UTF-8 path of the plug-in folder with its trailing '/'; `fileName` the
