@@ -27,7 +27,6 @@
 #include "settings/SkinEngine.h"
 #include "settings/TimeSync.h"
 #include "update/VersionCheck.h"
-#include "update/Website.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -103,11 +102,12 @@ DateTime toDateTime(const QDate &date, const QTime &time)
 
 } // namespace
 
-TForm_Main::TForm_Main(
-    Program &program, QtUserNotices &notices, QWidget *parent, platform::ClockSetter *clockSetter)
+TForm_Main::TForm_Main(Program &program, QtUserNotices &notices, QWidget *parent,
+    platform::ClockSetter *clockSetter, std::string website)
     : FixedWindow(QString::fromUtf8(CaptionPrefix), QSize(690, 330), parent)
     , m_program(program)
     , m_notices(notices)
+    , m_website(std::move(website))
 {
     setObjectName(QStringLiteral("Form_Main"));
     m_notices.setOwner(this);
@@ -280,6 +280,11 @@ void TForm_Main::buildButtons(QGroupBox *group)
         *entry.button = button;
         top += 30;
     }
+    // Without a product web site the button has nowhere to go, and says so.
+    if (m_website.empty()) {
+        wangzhan->setEnabled(false);
+        wangzhan->setToolTip(fromGbk(texts::noWebsite()));
+    }
 }
 
 void TForm_Main::buildTaskList(QGroupBox *group)
@@ -425,7 +430,7 @@ void TForm_Main::Form_Load()
         CB_SyncTime, config.readBool("config", "CB_time", false), &TForm_Main::CB_SyncTimeClick);
 
     const bool visitSite = update::checkProgramVersion(config, m_program.kelmu(), m_notices,
-        m_program.folder(), platform::executablePath(), update::website(),
+        m_program.folder(), platform::executablePath(), m_website,
         [this](const std::string &url, const std::string &path) { DownLoad(url, path); });
     if (visitSite)
         wangzhanClick();
@@ -758,7 +763,8 @@ void TForm_Main::guanyuClick()
 void TForm_Main::wangzhanClick()
 {
     // The result is of no interest: a failure to open the page changes nothing here.
-    QDesktopServices::openUrl(QUrl(QString::fromStdString(update::website())));
+    if (!m_website.empty())
+        QDesktopServices::openUrl(QUrl(QString::fromStdString(m_website)));
 }
 
 void TForm_Main::tuichuClick()

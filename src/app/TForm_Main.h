@@ -59,9 +59,10 @@ public:
 
     // Runs the creation step. The notices' boxes are owned by this window from now on. The
     // daily time synchronisation sets the clock through `clockSetter`; without one it never
-    // sets the clock.
+    // sets the clock. `website` is the product web site (scheme and host, no trailing '/');
+    // without one there is no version check and "我的网站" is disabled.
     TForm_Main(Program &program, QtUserNotices &notices, QWidget *parent = nullptr,
-        platform::ClockSetter *clockSetter = nullptr);
+        platform::ClockSetter *clockSetter = nullptr, std::string website = {});
     ~TForm_Main() override;
 
     // The other windows that the buttons show; created after the main window.
@@ -163,6 +164,7 @@ private:
 
     Program &m_program;
     QtUserNotices &m_notices;
+    const std::string m_website;
     TaskListModel *m_model = nullptr;
 
     bool m_showAtStart = true;

@@ -7,6 +7,7 @@
 #include "settings/TForm_Config.h"
 #include "update/TForm_up.h"
 
+#include "config/BuildConfig.h"
 #include "gui/ApplicationIcon.h"
 #include "gui/QtUserNotices.h"
 #include "kelmu/KelmuFunctions.h"
@@ -16,11 +17,11 @@
 #include "platform/Signals.h"
 #include "platform/SingleInstance.h"
 #include "plugins/HelperModules.h"
-#include "update/Website.h"
 
 #include <QApplication>
 
 #include <cstdio>
+#include <string>
 
 int main(int argc, char *argv[])
 {
@@ -57,14 +58,16 @@ int main(int argc, char *argv[])
         lunor::platform::systemClock(), notices, modules);
 
     // The five windows, in this order; the main window's creation step runs first.
+    // The web site and the author's address are the build's (empty when it sets none).
+    const std::string website = lunor::build::Website;
     lunor::gui::TForm_Main formMain(
-        program, notices, nullptr, &lunor::platform::systemClockSetter());
+        program, notices, nullptr, &lunor::platform::systemClockSetter(), website);
     mainWindow = &formMain;
     lunor::gui::TForm_Config formConfig(program.config(), program.folder(), notices);
     lunor::gui::TForm_About formAbout(kelmu, program.folder(), lunor::platform::executablePath(),
-        notices, program.aboutModules());
+        notices, { website, lunor::build::AuthorEmail }, program.aboutModules());
     lunor::gui::TForm_manage formManage(program.pluginHost());
-    lunor::gui::TForm_up formUp(program.folder(), kelmu, notices, lunor::update::website());
+    lunor::gui::TForm_up formUp(program.folder(), kelmu, notices, website);
     formMain.setOtherWindows(&formConfig, &formAbout, &formManage, &formUp);
 
     lunor::gui::ProgramShutdown shutdown(formMain, terminationPipe);

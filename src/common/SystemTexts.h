@@ -14,5 +14,7 @@ const std::string &deleteAfterRun(); // "删除"
 const std::string &keepAfterRun(); // "保留"
 // Every plug-in failure the user sees.
 const std::string &brokenPlugin(); // "程序错误，请重新安装程序！"
+// What the web site's controls say when the build sets no product web site.
+const std::string &noWebsite(); // "本程序未设置产品网站"
 
 } // namespace lunor::texts

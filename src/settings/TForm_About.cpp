@@ -2,6 +2,7 @@
 
 #include "gui/GbkText.h"
 
+#include "common/SystemTexts.h"
 #include "kelmu/KelmuFunctions.h"
 #include "plugins/UserNotices.h"
 #include "settings/AboutComponents.h"
@@ -13,13 +14,6 @@
 #include <QShowEvent>
 #include <QStyle>
 #include <QUrl>
-
-#ifndef LUNOR_WEBSITE
-#error "LUNOR_WEBSITE must name the product web site"
-#endif
-#ifndef LUNOR_AUTHOR_EMAIL
-#error "LUNOR_AUTHOR_EMAIL must name the author's e-mail address"
-#endif
 
 namespace lunor::gui {
 namespace {
@@ -63,10 +57,11 @@ void LinkLabel::mouseReleaseEvent(QMouseEvent *event)
 }
 
 TForm_About::TForm_About(KelmuFunctions &kelmu, const std::string &programFolder,
-    const std::string &executable, UserNotices &notices,
+    const std::string &executable, UserNotices &notices, MakerContact contact,
     const std::vector<ComponentModule> &modules, QWidget *parent)
     : FixedWindow(QStringLiteral("关于"), QSize(489, 379), parent)
     , m_notices(notices)
+    , m_contact(std::move(contact))
 {
     setObjectName(QStringLiteral("Form_About"));
 
@@ -85,14 +80,24 @@ TForm_About::TForm_About(KelmuFunctions &kelmu, const std::string &programFolder
         QStringLiteral("WenQuanYi Micro Hei"), QStringLiteral("sans-serif") });
     link.setPixelSize(14);
     link.setUnderline(true);
-    Label4 = place(new LinkLabel(QStringLiteral("E-mail: " LUNOR_AUTHOR_EMAIL), this), "Label4",
-        { 16, 208, 313, 25 });
-    Label5
-        = place(new LinkLabel(QStringLiteral(LUNOR_WEBSITE), this), "Label5", { 16, 232, 313, 17 });
+    Label4 = place(
+        new LinkLabel(QStringLiteral("E-mail: ") + QString::fromStdString(m_contact.email), this),
+        "Label4", { 16, 208, 313, 25 });
+    Label5 = place(new LinkLabel(QString::fromStdString(m_contact.website), this), "Label5",
+        { 16, 232, 313, 17 });
     for (LinkLabel *label : { Label4, Label5 }) {
         label->setFont(link);
         label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
         setLinkColour(label, LinkBlue);
+    }
+    // A line with no address is left out rather than showing one that belongs to nobody.
+    Label4->setVisible(!m_contact.email.empty());
+    if (m_contact.website.empty()) {
+        Label5->setText(fromGbk(texts::noWebsite()));
+        link.setUnderline(false);
+        Label5->setFont(link);
+        Label5->setCursor(Qt::ArrowCursor);
+        Label5->setStyleSheet(QString());
     }
 
     Label6 = place(new QLabel(this), "Label6", { 16, 256, 529, 33 });
@@ -174,22 +179,27 @@ void TForm_About::Label4MouseLeave()
 
 void TForm_About::Label5MouseMove()
 {
-    setLinkColour(Label5, LinkRed);
+    if (!m_contact.website.empty())
+        setLinkColour(Label5, LinkRed);
 }
 
 void TForm_About::Label5MouseLeave()
 {
-    setLinkColour(Label5, LinkBlue);
+    if (!m_contact.website.empty())
+        setLinkColour(Label5, LinkBlue);
 }
 
 void TForm_About::Label4Click()
 {
-    QDesktopServices::openUrl(QUrl(QStringLiteral("mailto:" LUNOR_AUTHOR_EMAIL)));
+    if (!m_contact.email.empty())
+        QDesktopServices::openUrl(
+            QUrl(QStringLiteral("mailto:") + QString::fromStdString(m_contact.email)));
 }
 
 void TForm_About::Label5Click()
 {
-    QDesktopServices::openUrl(QUrl(QStringLiteral(LUNOR_WEBSITE "/")));
+    if (!m_contact.website.empty())
+        QDesktopServices::openUrl(QUrl(QString::fromStdString(m_contact.website + "/")));
 }
 
 void TForm_About::BitBtn1Click()

@@ -35,6 +35,14 @@ protected:
     void mouseReleaseEvent(QMouseEvent *event) override;
 };
 
+// How to reach the program's maker, as the build sets it: the product web site (scheme and
+// host, no trailing '/') and the author's e-mail address. Either may be empty text.
+struct MakerContact
+{
+    std::string website;
+    std::string email;
+};
+
 // The about window: the program's name and version, the installed components with their
 // versions (listed once, at creation), the contact links and the notices. Created hidden at
 // start-up and shown, not modal, from the main window; closing it only hides it.
@@ -43,9 +51,10 @@ class TForm_About final : public FixedWindow
     Q_OBJECT
 public:
     // `programFolder` ends with '/'; `executable` is the program's full path. The function
-    // library and the notices outlive the window.
+    // library and the notices outlive the window. Without an e-mail address its line is left
+    // out; without a web site the web line says that none is set and is no link.
     TForm_About(KelmuFunctions &kelmu, const std::string &programFolder,
-        const std::string &executable, UserNotices &notices,
+        const std::string &executable, UserNotices &notices, MakerContact contact,
         const std::vector<ComponentModule> &modules, QWidget *parent = nullptr);
 
     // The event handlers, named after their control and event.
@@ -67,6 +76,7 @@ private:
     static void setLinkColour(QLabel *link, const char *colour);
 
     UserNotices &m_notices;
+    const MakerContact m_contact;
 
     QLabel *Label1 = nullptr;
     QLabel *Label2 = nullptr;

@@ -1,13 +1,10 @@
 #include "settings/TimeSync.h"
 
+#include "config/BuildConfig.h"
 #include "platform/TextCodec.h"
 #include "settings/IniStore.h"
 
 #include <exception>
-
-#ifndef LUNOR_TIME_SERVER
-#error "LUNOR_TIME_SERVER must name the default time server"
-#endif
 
 namespace lunor {
 namespace {
@@ -30,7 +27,7 @@ bool sameDay(const DateTime &a, const DateTime &b)
 
 const std::string &defaultTimeServer()
 {
-    static const std::string server = LUNOR_TIME_SERVER;
+    static const std::string server = build::TimeServer;
     return server;
 }
 

@@ -66,24 +66,22 @@ void Downloader::abort()
     }
 }
 
-bool Downloader::DownLoad(
+Downloader::Result Downloader::DownLoad(
     const std::string &url, const std::string &path, const std::optional<std::string> &sha256)
 {
     QByteArray body;
-    bool fetched = fetch(url, body);
-    if (fetched && sha256) {
-        const QByteArray digest
-            = QCryptographicHash::hash(body, QCryptographicHash::Sha256).toHex();
-        fetched = digest.toStdString() == *sha256;
-    }
-    if (!fetched) {
+    if (!fetch(url, body)) {
         if (!m_aborted)
             m_notices.plainMessage(failureText());
-        return false;
+        return Result::Failed;
     }
+    if (sha256
+        && QCryptographicHash::hash(body, QCryptographicHash::Sha256).toHex().toStdString()
+            != *sha256)
+        return Result::DigestMismatch;
     // Outside the guarded request: a refused write reaches the caller.
     platform::writeFileAtomically(path, body.toStdString());
-    return true;
+    return Result::Saved;
 }
 
 bool Downloader::fetch(const std::string &url, QByteArray &body)

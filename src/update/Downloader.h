@@ -26,11 +26,20 @@ public:
     explicit Downloader(UserNotices &notices, QObject *parent = nullptr);
     ~Downloader() override;
 
-    // Fetches `url` (code page 936) into `path` (a UTF-8 path). A failed request (no
-    // connection, a reply that is not a success, a body over the size limit or not matching
-    // `sha256`, lower-case hex) shows "下载失败，请检查网络是否连接！" and leaves the file
-    // alone: false. Throws platform::WriteError when the file cannot be written.
-    bool DownLoad(const std::string &url, const std::string &path,
+    enum class Result {
+        Saved,
+        // The request failed (no connection, a reply that is not a success, a body over the
+        // size limit) or was aborted.
+        Failed,
+        // The whole body arrived but does not match the digest.
+        DigestMismatch,
+    };
+
+    // Fetches `url` (code page 936) into `path` (a UTF-8 path). A failed request shows
+    // "下载失败，请检查网络是否连接！" (unless it was aborted); a body that does not match
+    // `sha256` (lower-case hex) shows nothing, the caller says why it refuses it. Either way
+    // the file is left alone. Throws platform::WriteError when the file cannot be written.
+    Result DownLoad(const std::string &url, const std::string &path,
         const std::optional<std::string> &sha256 = std::nullopt);
 
     // Whether a download waits right now.

@@ -3,6 +3,7 @@
 #include "update/Downloader.h"
 #include "update/UpdateList.h"
 
+#include "common/SystemTexts.h"
 #include "gui/GbkText.h"
 #include "kelmu/KelmuFunctions.h"
 #include "platform/TextCodec.h"
@@ -22,10 +23,12 @@
 namespace lunor::gui {
 namespace {
 
-// The row's data beyond its columns: the full URL (the hidden sub-item) and the digest.
+// The row's data beyond its columns: the full URL (the hidden sub-item), the digest and the
+// plug-in's name as the list spells it.
 constexpr int UrlRole = Qt::UserRole;
 constexpr int DigestRole = Qt::UserRole + 1;
 constexpr int HasDigestRole = Qt::UserRole + 2;
+constexpr int NameRole = Qt::UserRole + 3;
 
 } // namespace
 
@@ -107,16 +110,21 @@ TForm_up::TForm_up(std::string folder, KelmuFunctions &kelmu, UserNotices &notic
     connect(h, &Downloader::workBegin, this, &TForm_up::hWorkBegin);
     connect(h, &Downloader::work, this, &TForm_up::hWork);
     connect(h, &Downloader::workEnd, this, &TForm_up::hWorkEnd);
+
+    if (m_website.empty()) {
+        up->setToolTip(fromGbk(texts::noWebsite()));
+        setBusy(false);
+    }
 }
 
 void TForm_up::setBusy(bool busy)
 {
     m_busy = busy;
-    up->setEnabled(!busy);
+    up->setEnabled(!busy && !m_website.empty());
     down->setEnabled(!busy);
 }
 
-bool TForm_up::DownLoad(
+Downloader::Result TForm_up::DownLoad(
     const std::string &url, const std::string &path, const std::optional<std::string> &sha256)
 {
     return h->DownLoad(url, path, sha256);
@@ -124,7 +132,7 @@ bool TForm_up::DownLoad(
 
 void TForm_up::upClick()
 {
-    if (m_busy)
+    if (m_busy || m_website.empty())
         return;
     setBusy(true);
     try {
@@ -150,6 +158,7 @@ void TForm_up::upClick()
             for (int column = 1; column < 5; ++column)
                 row->setTextAlignment(column, Qt::AlignCenter);
             row->setData(0, UrlRole, QByteArray::fromStdString(plugin.url));
+            row->setData(0, NameRole, QByteArray::fromStdString(plugin.name));
             row->setData(0, HasDigestRole, plugin.sha256.has_value());
             row->setData(0, DigestRole, QByteArray::fromStdString(plugin.sha256.value_or("")));
         }
@@ -180,16 +189,19 @@ void TForm_up::downClick()
                 continue;
             ++done;
             const std::string url = row->data(0, UrlRole).toByteArray().toStdString();
+            const std::string name = row->data(0, NameRole).toByteArray().toStdString();
             const std::string fileName = m_kelmu.getFileName(url);
             std::optional<std::string> digest;
             if (row->data(0, HasDigestRole).toBool())
                 digest = row->data(0, DigestRole).toByteArray().toStdString();
-            if (!update::isModuleFileName(fileName) || (digest && digest->empty())) {
-                // Never a file outside the plug-in folder, never a module that cannot match.
-                m_notices.plainMessage(Downloader::failureText());
-            } else {
-                DownLoad(url, pluginFolder + platform::gbkToUtf8(fileName), digest);
-            }
+            // Never a file outside the plug-in folder, never a module that cannot match.
+            std::optional<update::Refusal> refusal = update::refusalBeforeFetch(fileName, digest);
+            if (!refusal
+                && DownLoad(url, pluginFolder + platform::gbkToUtf8(fileName), digest)
+                    == Downloader::Result::DigestMismatch)
+                refusal = update::Refusal::DigestMismatch;
+            if (refusal)
+                m_notices.plainMessage(update::refusalText(name, fileName, *refusal));
             Gauge2->setValue(done);
         }
         if (done == ticked)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "gui/FixedWindow.h"
+#include "update/Downloader.h"
 
 #include <optional>
 #include <string>
@@ -17,8 +18,6 @@ class UserNotices;
 
 namespace lunor::gui {
 
-class Downloader;
-
 // The plug-in update window: the plug-ins the web site offers beside their installed
 // versions, and the download of the ticked ones into the plug-in folder. Created hidden at
 // start-up and shown, not modal, from the main window; closing it only hides it.
@@ -26,7 +25,9 @@ class TForm_up final : public FixedWindow
 {
     Q_OBJECT
 public:
-    // `folder` is the program's folder with its trailing '/'; `website` the product web site.
+    // `folder` is the program's folder with its trailing '/'; `website` the product web site
+    // (scheme and host, no trailing '/'). Without one (empty text) there is nothing to check:
+    // "检查更新" is disabled and its tooltip says so.
     TForm_up(std::string folder, KelmuFunctions &kelmu, UserNotices &notices, std::string website,
         QWidget *parent = nullptr);
 
@@ -44,7 +45,7 @@ public:
 
 private:
     void setBusy(bool busy);
-    bool DownLoad(const std::string &url, const std::string &path,
+    Downloader::Result DownLoad(const std::string &url, const std::string &path,
         const std::optional<std::string> &sha256 = std::nullopt);
 
     std::string m_folder;

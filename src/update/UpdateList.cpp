@@ -72,6 +72,8 @@ std::vector<OfferedPlugin> readUpdateList(const IniStore &list, const std::strin
         OfferedPlugin plugin;
         plugin.name = section;
         plugin.url = list.readString(section, urlKey(), website);
+        if (plugin.url.starts_with('/'))
+            plugin.url.insert(0, website);
         plugin.version = list.readString(section, versionKey(), "1.0.0.0");
         plugin.description = list.readString(section, descriptionKey(), "");
         // A key that is present but empty still asks for a check, which then cannot pass.
@@ -83,6 +85,54 @@ std::vector<OfferedPlugin> readUpdateList(const IniStore &list, const std::strin
         plugins.push_back(std::move(plugin));
     }
     return plugins;
+}
+
+std::string versionFileText(const std::string &version)
+{
+    return version + "\r\n";
+}
+
+std::string updateListText(const std::vector<PublishedPlugin> &plugins)
+{
+    IniDocument list;
+    for (const PublishedPlugin &plugin : plugins) {
+        list.appendSection(plugin.name,
+            { { urlKey(), plugin.path }, { versionKey(), plugin.version },
+                { descriptionKey(), plugin.description }, { "SHA256", plugin.sha256 } });
+    }
+    return list.serialize();
+}
+
+std::optional<Refusal> refusalBeforeFetch(
+    std::string_view fileName, const std::optional<std::string> &sha256)
+{
+    if (!isModuleFileName(fileName))
+        return Refusal::NotAModuleName;
+    if (sha256 && sha256->empty())
+        return Refusal::MalformedDigest;
+    return std::nullopt;
+}
+
+std::string refusalText(std::string_view pluginName, std::string_view fileName, Refusal why)
+{
+    std::string text = platform::utf8ToGbk("插件“");
+    text += pluginName;
+    text += platform::utf8ToGbk("”未更新：");
+    switch (why) {
+    case Refusal::NotAModuleName:
+        text += platform::utf8ToGbk("下载路径的文件名“");
+        text += fileName;
+        text += platform::utf8ToGbk("”不是插件模块的文件名（*.dll，不含路径）。");
+        break;
+    case Refusal::MalformedDigest:
+        text += platform::utf8ToGbk("更新列表中的 SHA256 校验值不是 64 位十六进制数字。");
+        break;
+    case Refusal::DigestMismatch:
+        text += platform::utf8ToGbk(
+            "下载的文件与更新列表中的 SHA256 校验值不符，已丢弃，原有插件保持不变。");
+        break;
+    }
+    return text;
 }
 
 std::string installedVersion(

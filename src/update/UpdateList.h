@@ -21,6 +21,8 @@ inline constexpr char VersionFilePath[] = "/soft/lunortime/MainNew.dll";
 inline constexpr char VersionFileName[] = "MainNew.dll";
 inline constexpr char UpdateListPath[] = "/soft/lunortime/NewList.dll";
 inline constexpr char UpdateListName[] = "NewList.dll";
+// Where the site files built with the program keep the modules they offer.
+inline constexpr char PublishedPluginPath[] = "/soft/lunortime/plugins/";
 // The plug-in folder below the program's folder, as a UTF-8 path component.
 inline constexpr char PluginFolder[] = "程序功能/";
 
@@ -45,7 +47,9 @@ std::optional<std::string> parseSha256(std::string_view value);
 struct OfferedPlugin
 {
     std::string name; // the section name
-    std::string url; // "下载路径", the site's address when absent
+    // "下载路径", the site's address when absent; a path that begins with '/' lies on the site
+    // and is read as the site's address followed by it.
+    std::string url;
     std::string version; // "版本号", "1.0.0.0" when absent
     std::string description; // "说明"
     // "SHA256" when the section holds it: the expected digest, or empty text when the value
@@ -53,8 +57,38 @@ struct OfferedPlugin
     std::optional<std::string> sha256;
 };
 
-// The sections of the update list in file order; a missing file has none.
+// The sections of the update list in file order; a missing file has none. `website` is the
+// site's address without a trailing '/'.
 std::vector<OfferedPlugin> readUpdateList(const IniStore &list, const std::string &website);
+
+// Why the update window refuses a ticked row: before fetching anything (a name that
+// isModuleFileName refuses, a "SHA256" value that is no digest) or after (the body does not
+// match the digest).
+enum class Refusal { NotAModuleName, MalformedDigest, DigestMismatch };
+
+// The refusal of a row before anything is fetched, if any: `fileName` is the last component of
+// its URL, `sha256` what readUpdateList made of its "SHA256".
+std::optional<Refusal> refusalBeforeFetch(
+    std::string_view fileName, const std::optional<std::string> &sha256);
+
+// The message of a refusal: the plug-in's name (the section name) and the reason, code page
+// 936 like both arguments.
+std::string refusalText(std::string_view pluginName, std::string_view fileName, Refusal why);
+
+// One plug-in as a web site publishes it; texts are code page 936.
+struct PublishedPlugin
+{
+    std::string name; // its GetName text, the section name
+    std::string version; // its file version
+    std::string description;
+    std::string path; // the module's path on the site, beginning with '/'
+    std::string sha256; // of the module file, lower-case hex
+};
+
+// The files of a site: the version file for a program `version`, and the update list of the
+// plug-ins it offers, in the format readUpdateList reads.
+std::string versionFileText(const std::string &version);
+std::string updateListText(const std::vector<PublishedPlugin> &plugins);
 
 // The text of the "当前版本" column: the installed module's file version, or "无此插件".
 // `pluginFolder` is the UTF-8 path of the plug-in folder with its trailing '/'; `fileName` the

@@ -16,7 +16,8 @@ bool checkProgramVersion(IniStore &config, KelmuFunctions &kelmu, UserNotices &n
     const std::string &folder, const std::string &executablePath, const std::string &website,
     const DownloadFunction &download)
 {
-    if (!config.readBool("config", "CB_wnew", false))
+    // A build without a web site has nothing to ask: no request, no message.
+    if (website.empty() || !config.readBool("config", "CB_wnew", false))
         return false;
     const std::string local = folder + VersionFileName;
     download(website + VersionFilePath, local);

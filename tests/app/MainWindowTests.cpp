@@ -104,10 +104,10 @@ protected:
 
     // Creates and shows the main window over the folder. The one-second timer is held
     // unless `ticking`, so that counts do not move under a test that does not wait for them.
-    TForm_Main &open(
-        KelmuFunctions *kelmu = nullptr, platform::Clock *clock = nullptr, bool ticking = false)
+    TForm_Main &open(KelmuFunctions *kelmu = nullptr, platform::Clock *clock = nullptr,
+        bool ticking = false, const std::string &website = {})
     {
-        program = std::make_unique<ProgramWindow>(folder.path(), kelmu, clock);
+        program = std::make_unique<ProgramWindow>(folder.path(), kelmu, clock, website);
         window = &program->window;
         if (!ticking)
             window->findChild<gui::SecondTimer *>(QStringLiteral("Time"))->blockSignals(true);
@@ -287,7 +287,8 @@ TEST_F(MainWindowTest, OtherWindowsHaveTheirCaptionsAndFixedSizes)
     open();
     FakeKelmu kelmu;
     gui::TForm_Config config(program->program.config(), folder.path(), program->notices);
-    gui::TForm_About about(kelmu, folder.path(), folder.file("lunortime"), program->notices, {});
+    gui::TForm_About about(
+        kelmu, folder.path(), folder.file("lunortime"), program->notices, {}, {});
     gui::TForm_manage manage(program->program.pluginHost());
     FakeKelmu upKelmu;
     RecordingNotices upNotices;
@@ -988,7 +989,8 @@ TEST_F(MainWindowTest, ButtonsShowTheOtherWindowsWithoutBlockingTheMainWindow)
     TForm_Main &main = open();
     FakeKelmu kelmu;
     gui::TForm_Config config(program->program.config(), folder.path(), program->notices);
-    gui::TForm_About about(kelmu, folder.path(), folder.file("lunortime"), program->notices, {});
+    gui::TForm_About about(
+        kelmu, folder.path(), folder.file("lunortime"), program->notices, {}, {});
     gui::TForm_manage manage(program->program.pluginHost());
     FakeKelmu upKelmu;
     RecordingNotices upNotices;
@@ -1013,16 +1015,35 @@ TEST_F(MainWindowTest, ButtonsShowTheOtherWindowsWithoutBlockingTheMainWindow)
     EXPECT_FALSE(main.closeStepDone());
 }
 
-TEST_F(MainWindowTest, WebSiteButtonOpensTheHomePage)
+TEST_F(MainWindowTest, WebSiteButtonOpensTheHomePageOrSaysThatThereIsNone)
 {
-    UrlCatcher catcher;
-    const QUrl site(QStringLiteral(LUNOR_WEBSITE));
-    QDesktopServices::setUrlHandler(site.scheme(), &catcher, "open");
-    open();
-    QTest::mouseClick(control<QPushButton>("wangzhan"), Qt::LeftButton);
-    QDesktopServices::unsetUrlHandler(site.scheme());
-    ASSERT_EQ(catcher.opened.size(), 1);
-    EXPECT_EQ(catcher.opened[0], site);
+    const struct
+    {
+        const char *website;
+        bool enabled;
+        const char *tooltip;
+    } cases[] = {
+        { "http://127.0.0.1:9", true, "" },
+        { "", false, "本程序未设置产品网站" },
+    };
+    for (const auto &entry : cases) {
+        SCOPED_TRACE(entry.website);
+        UrlCatcher catcher;
+        QDesktopServices::setUrlHandler(QStringLiteral("http"), &catcher, "open");
+        open(nullptr, nullptr, false, entry.website);
+        auto *button = control<QPushButton>("wangzhan");
+        EXPECT_EQ(button->isEnabled(), entry.enabled);
+        EXPECT_EQ(button->toolTip(), QString::fromUtf8(entry.tooltip));
+        QTest::mouseClick(button, Qt::LeftButton);
+        QDesktopServices::unsetUrlHandler(QStringLiteral("http"));
+        if (entry.enabled) {
+            ASSERT_EQ(catcher.opened.size(), 1);
+            EXPECT_EQ(catcher.opened[0], QUrl(QString::fromUtf8(entry.website)));
+        } else {
+            EXPECT_TRUE(catcher.opened.isEmpty());
+        }
+        TearDown();
+    }
 }
 
 // ------------------------------------------------------------------------------------------

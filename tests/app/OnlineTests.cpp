@@ -11,7 +11,6 @@
 #include "platform/ClockSetter.h"
 #include "settings/IniStore.h"
 #include "settings/SntpClient.h"
-#include "update/Website.h"
 
 #include <QDate>
 #include <QDesktopServices>
@@ -22,6 +21,7 @@
 
 #include <chrono>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -45,25 +45,22 @@ public:
 class OnlineTest : public ::testing::Test
 {
 protected:
-    OnlineTest()
-    {
-        update::setWebsiteForTests(server.site());
-        QDesktopServices::setUrlHandler(QStringLiteral("http"), &catcher, "open");
-    }
+    OnlineTest() { QDesktopServices::setUrlHandler(QStringLiteral("http"), &catcher, "open"); }
     ~OnlineTest() override
     {
         window.reset();
         program.reset();
         QDesktopServices::unsetUrlHandler(QStringLiteral("http"));
-        update::setWebsiteForTests(LUNOR_WEBSITE);
     }
 
-    // The creation step runs here; the window stays hidden.
-    TForm_Main &create()
+    // The creation step runs here, with the test's server as the web site unless the test
+    // names another; the window stays hidden.
+    TForm_Main &create(const std::optional<std::string> &website = std::nullopt)
     {
         program = std::make_unique<Program>(
             folder.path(), kelmu, platform::systemClock(), qtNotices, test::helperModules());
-        window = std::make_unique<TForm_Main>(*program, qtNotices, nullptr, &setter);
+        window = std::make_unique<TForm_Main>(
+            *program, qtNotices, nullptr, &setter, website.value_or(server.site()));
         return *window;
     }
 
@@ -119,6 +116,17 @@ TEST_F(OnlineTest, WithoutTheCheckNothingIsFetched)
     EXPECT_TRUE(notices.notices.empty());
 }
 
+TEST_F(OnlineTest, WithoutAWebSiteTheCheckIsSkippedSilently)
+{
+    server.files().write("soft/lunortime/MainNew.dll", "9.9.9.9");
+    folder.writeConfig("[config]\nCB_wnew=1\n");
+    TForm_Main &main = create(std::string());
+    EXPECT_TRUE(server.requests().empty());
+    EXPECT_TRUE(notices.notices.empty());
+    EXPECT_TRUE(catcher.opened.isEmpty());
+    EXPECT_TRUE(main.windowTitle().startsWith(QStringLiteral("Lunor定时系统 v")));
+}
+
 TEST_F(OnlineTest, ANewerOrOlderVersionOffersTheWebSite)
 {
     server.files().write("soft/lunortime/MainNew.dll", "0.0.0.1\r\n");
@@ -151,9 +159,8 @@ TEST_F(OnlineTest, TheSameVersionSaysNothing)
 
 TEST_F(OnlineTest, AnErrorReplyShowsOneMessageAndTheProgramStarts)
 {
-    update::setWebsiteForTests(server.url("/status/404"));
     folder.writeConfig("[config]\nCB_wnew=1\n");
-    TForm_Main &main = create();
+    TForm_Main &main = create(server.url("/status/404"));
     EXPECT_EQ(texts(Kind::Plain), std::vector<std::string> { "下载失败，请检查网络是否连接！" });
     EXPECT_EQ(notices.notices.size(), 1u);
     EXPECT_FALSE(folder.exists("MainNew.dll"));

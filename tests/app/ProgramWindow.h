@@ -8,19 +8,20 @@
 #include "platform/Clock.h"
 
 #include <string>
+#include <utility>
 
 namespace lunor::test {
 
 // The program over a folder with its main window, put together as the program entry does;
-// a test may give its own function library and clock.
+// a test may give its own function library, clock and product web site (none by default).
 class ProgramWindow
 {
 public:
     explicit ProgramWindow(const std::string &folder, KelmuFunctions *kelmu = nullptr,
-        platform::Clock *clock = nullptr)
+        platform::Clock *clock = nullptr, std::string website = {})
         : program(folder, kelmu ? *kelmu : m_library, clock ? *clock : platform::systemClock(),
             notices, helperModules())
-        , window(program, notices)
+        , window(program, notices, nullptr, nullptr, std::move(website))
     { }
 
 private:

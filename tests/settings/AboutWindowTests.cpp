@@ -69,10 +69,10 @@ protected:
 
     TForm_About &open()
     {
-        about
-            = std::make_unique<TForm_About>(kelmu, folder.path(), platform::executablePath(), boxes,
-                aboutModules(folder.path(),
-                    listInstalledPlugins(pluginFolderOf(folder.path()), runner, false)));
+        about = std::make_unique<TForm_About>(kelmu, folder.path(), platform::executablePath(),
+            boxes, contact,
+            aboutModules(
+                folder.path(), listInstalledPlugins(pluginFolderOf(folder.path()), runner, false)));
         return *about;
     }
 
@@ -97,6 +97,8 @@ protected:
     gui::QtUserNotices boxes;
     NoticeRecorder notices;
     CountingRunner runner;
+    // Never opened: the tests catch the links.
+    gui::MakerContact contact { "http://127.0.0.1:9", "maker@lunortime.test" };
     std::unique_ptr<TForm_About> about;
 };
 
@@ -192,8 +194,9 @@ TEST_F(AboutWindowTest, LabelsHoldTheVersionTheNoticesAndTheWarning)
     EXPECT_FALSE(version[1].isEmpty());
     EXPECT_EQ(version[2], QStringLiteral("已安装组件："));
     EXPECT_EQ(child<QLabel>(*about, "Label3")->text(), QStringLiteral("联系方式："));
-    EXPECT_TRUE(child<QLabel>(*about, "Label4")->text().startsWith(QStringLiteral("E-mail: ")));
-    EXPECT_EQ(child<QLabel>(*about, "Label5")->text(), QStringLiteral(LUNOR_WEBSITE));
+    EXPECT_EQ(
+        child<QLabel>(*about, "Label4")->text(), QStringLiteral("E-mail: maker@lunortime.test"));
+    EXPECT_EQ(child<QLabel>(*about, "Label5")->text(), QStringLiteral("http://127.0.0.1:9"));
     EXPECT_EQ(child<QLabel>(*about, "Label6")->text().count(QLatin1Char('\n')), 1);
     EXPECT_EQ(child<QLabel>(*about, "Label7")->text(),
         QStringLiteral("另外请大家注意了：凡不是在我的网站下载的插件，出现任何问题以\n"
@@ -261,7 +264,7 @@ TEST_F(AboutWindowTest, LinksTurnRedUnderTheMouseAndBlueWhenItLeaves)
 TEST_F(AboutWindowTest, LinksOpenTheMailAddressAndTheWebSite)
 {
     UrlCatcher catcher;
-    const QUrl site(QStringLiteral(LUNOR_WEBSITE));
+    const QUrl site(QString::fromStdString(contact.website));
     QDesktopServices::setUrlHandler(site.scheme(), &catcher, "open");
     QDesktopServices::setUrlHandler(QStringLiteral("mailto"), &catcher, "open");
     open();
@@ -275,7 +278,34 @@ TEST_F(AboutWindowTest, LinksOpenTheMailAddressAndTheWebSite)
     EXPECT_EQ(catcher.opened[0].scheme(), QStringLiteral("mailto"));
     EXPECT_EQ(QStringLiteral("E-mail: ") + catcher.opened[0].path(),
         child<QLabel>(*about, "Label4")->text());
-    EXPECT_EQ(catcher.opened[1], QUrl(QStringLiteral(LUNOR_WEBSITE "/")));
+    EXPECT_EQ(catcher.opened[1], QUrl(QStringLiteral("http://127.0.0.1:9/")));
+}
+
+TEST_F(AboutWindowTest, WithoutAddressesTheMailLineIsLeftOutAndTheSiteLineSaysSo)
+{
+    UrlCatcher catcher;
+    QDesktopServices::setUrlHandler(QStringLiteral("http"), &catcher, "open");
+    QDesktopServices::setUrlHandler(QStringLiteral("mailto"), &catcher, "open");
+    contact = {};
+    open();
+    about->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(about.get()));
+    auto *mail = child<QLabel>(*about, "Label4");
+    auto *site = child<QLabel>(*about, "Label5");
+    EXPECT_FALSE(mail->isVisible());
+    EXPECT_EQ(site->text(), QStringLiteral("本程序未设置产品网站"));
+    // Plain text, not a link: no underline, no hand, no blue, and a click opens nothing.
+    EXPECT_FALSE(site->font().underline());
+    EXPECT_NE(site->cursor().shape(), Qt::PointingHandCursor);
+    EXPECT_EQ(coloursOf(site).blue, 0);
+    QTest::mouseClick(site, Qt::LeftButton);
+    QMouseEvent move(QEvent::MouseMove, QPointF(5, 5), site->mapToGlobal(QPointF(5, 5)),
+        Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(site, &move);
+    EXPECT_EQ(coloursOf(site).red, 0);
+    QDesktopServices::unsetUrlHandler(QStringLiteral("http"));
+    QDesktopServices::unsetUrlHandler(QStringLiteral("mailto"));
+    EXPECT_TRUE(catcher.opened.isEmpty());
 }
 
 } // namespace

@@ -64,7 +64,8 @@ protected:
         config = std::make_unique<gui::TForm_Config>(
             program->program.config(), folder.path(), program->notices);
         about = std::make_unique<gui::TForm_About>(program->program.kelmu(), folder.path(),
-            platform::executablePath(), program->notices, program->program.aboutModules());
+            platform::executablePath(), program->notices, gui::MakerContact {},
+            program->program.aboutModules());
         program->window.setOtherWindows(config.get(), about.get(), nullptr, nullptr);
         program->window.show();
         config->show();

@@ -18,6 +18,8 @@
 namespace lunor::gui {
 namespace {
 
+using Result = Downloader::Result;
+
 const std::string Failure = platform::utf8ToGbk("下载失败，请检查网络是否连接！");
 
 class DownloadTest : public ::testing::Test
@@ -41,7 +43,8 @@ TEST_F(DownloadTest, SendsExactlyTheClientsRequest)
 {
     test::HttpTestServer server;
     server.files().write("soft/lunortime/MainNew.dll", "1.0.0.0\r\n");
-    ASSERT_TRUE(h.DownLoad(server.url("/soft/lunortime/MainNew.dll"), target.file("MainNew.dll")));
+    ASSERT_EQ(h.DownLoad(server.url("/soft/lunortime/MainNew.dll"), target.file("MainNew.dll")),
+        Result::Saved);
     EXPECT_EQ(target.read("MainNew.dll"), "1.0.0.0\r\n");
     EXPECT_TRUE(notices.notices.empty());
 
@@ -63,7 +66,7 @@ TEST_F(DownloadTest, WorksOverHttps)
 {
     test::HttpTestServer server(true);
     server.files().write("NewList.dll", "[a]\r\n");
-    ASSERT_TRUE(h.DownLoad(server.url("/NewList.dll"), target.file("NewList.dll")))
+    ASSERT_EQ(h.DownLoad(server.url("/NewList.dll"), target.file("NewList.dll")), Result::Saved)
         << (notices.notices.empty() ? "" : notices.notices[0].text);
     EXPECT_EQ(target.read("NewList.dll"), "[a]\r\n");
 }
@@ -91,7 +94,7 @@ TEST_F(DownloadTest, AFailureShowsOneMessageAndLeavesTheFileAlone)
             notices.notices.clear();
             if (existing)
                 target.write("module.dll", "installed module");
-            EXPECT_FALSE(h.DownLoad(c.url, target.file("module.dll"))) << c.what;
+            EXPECT_EQ(h.DownLoad(c.url, target.file("module.dll")), Result::Failed) << c.what;
             EXPECT_EQ(shown(), std::vector<std::string> { Failure }) << c.what;
             EXPECT_EQ(target.exists("module.dll"), existing) << c.what;
             if (existing) {
@@ -111,11 +114,14 @@ TEST_F(DownloadTest, ADigestMustMatchTheWholeBody)
     const std::string digestOfAbc
         = "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad";
     target.write("module.dll", "installed");
-    EXPECT_FALSE(
-        h.DownLoad(server.url("/module.dll"), target.file("module.dll"), std::string(64, '0')));
-    EXPECT_EQ(shown(), std::vector<std::string> { Failure });
+    EXPECT_EQ(
+        h.DownLoad(server.url("/module.dll"), target.file("module.dll"), std::string(64, '0')),
+        Result::DigestMismatch);
+    // A body that arrived whole is no network failure: the caller says why it refuses it.
+    EXPECT_TRUE(shown().empty());
     EXPECT_EQ(target.read("module.dll"), "installed");
-    EXPECT_TRUE(h.DownLoad(server.url("/module.dll"), target.file("module.dll"), digestOfAbc));
+    EXPECT_EQ(h.DownLoad(server.url("/module.dll"), target.file("module.dll"), digestOfAbc),
+        Result::Saved);
     EXPECT_EQ(target.read("module.dll"), "abc");
 }
 
@@ -139,7 +145,7 @@ TEST_F(DownloadTest, ProgressFollowsTheBody)
             events.push_back("work " + std::to_string(count));
     });
     QObject::connect(&h, &Downloader::workEnd, [&] { events.emplace_back("end"); });
-    ASSERT_TRUE(h.DownLoad(server.url("/slow/module.dll"), target.file("module.dll")));
+    ASSERT_EQ(h.DownLoad(server.url("/slow/module.dll"), target.file("module.dll")), Result::Saved);
     ASSERT_GE(events.size(), 3u);
     EXPECT_EQ(events.front(), "begin 20000");
     EXPECT_EQ(events[events.size() - 2], "work 20000");
@@ -157,7 +163,7 @@ TEST_F(DownloadTest, TheTimerKeepsOnePassPerSecondWhileTheServerNeverAnswers)
     QTimer::singleShot(4500, [&] { h.abort(); });
     QElapsedTimer clock;
     clock.start();
-    EXPECT_FALSE(h.DownLoad(server.url("/hang"), target.file("never.dll")));
+    EXPECT_EQ(h.DownLoad(server.url("/hang"), target.file("never.dll")), Result::Failed);
     EXPECT_GE(clock.elapsed(), 4000);
     ASSERT_GE(ticks.size(), 4u);
     for (std::size_t i = 1; i < ticks.size(); ++i)

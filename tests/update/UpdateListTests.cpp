@@ -84,10 +84,11 @@ TEST(UpdateList, SectionsInFileOrderWithTheirDefaults)
         gbk("[关机]\r\n下载路径=http://site/p/shutdown.dll\r\n版本号=2.0.0.0\r\n说明=关机插件\r\n"
             "SHA256=")
             + std::string(64, 'B')
-            + gbk("\r\n[Beep]\r\n[坏]\r\n下载路径=http://site/p/bad.dll\r\nsha256=xyz\r\n"));
+            + gbk("\r\n[Beep]\r\n[坏]\r\n下载路径=http://site/p/bad.dll\r\nsha256=xyz\r\n"
+                  "[站内]\r\n下载路径=/soft/p/on-site.dll\r\n"));
     const IniStore list(folder.file("NewList.dll"));
     const auto plugins = readUpdateList(list, "http://site");
-    ASSERT_EQ(plugins.size(), 3u);
+    ASSERT_EQ(plugins.size(), 4u);
     EXPECT_EQ(plugins[0].name, gbk("关机"));
     EXPECT_EQ(plugins[0].url, "http://site/p/shutdown.dll");
     EXPECT_EQ(plugins[0].version, "2.0.0.0");
@@ -101,8 +102,30 @@ TEST(UpdateList, SectionsInFileOrderWithTheirDefaults)
     EXPECT_EQ(plugins[1].sha256, std::nullopt);
     // A digest that is not one can never match.
     EXPECT_EQ(plugins[2].sha256, std::string());
+    // A path on the site follows the site's address, wherever the site is published.
+    EXPECT_EQ(plugins[3].url, "http://site/soft/p/on-site.dll");
 
     EXPECT_TRUE(readUpdateList(IniStore(folder.file("missing.dll")), "http://site").empty());
+}
+
+TEST(UpdateList, RowsThatCannotBeInstalledAreRefusedBeforeFetching)
+{
+    const std::string digest(64, 'a');
+    const struct
+    {
+        const char *file;
+        std::optional<std::string> sha256;
+        std::optional<Refusal> refusal;
+    } cases[] = {
+        { "good.dll", std::nullopt, std::nullopt },
+        { "good.dll", digest, std::nullopt },
+        { "good.dll", std::string(), Refusal::MalformedDigest },
+        { "", std::nullopt, Refusal::NotAModuleName },
+        { "evil.so", digest, Refusal::NotAModuleName },
+        { "..\\evil.dll", std::nullopt, Refusal::NotAModuleName },
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(refusalBeforeFetch(c.file, c.sha256), c.refusal) << c.file;
 }
 
 TEST(UpdateList, InstalledVersionOnlyInsideThePluginFolder)
@@ -123,7 +146,7 @@ protected:
     bool check()
     {
         return checkProgramVersion(config, kelmu, notices, folder.path(), "/program/lunortime",
-            "http://site", [this](const std::string &url, const std::string &path) {
+            website, [this](const std::string &url, const std::string &path) {
                 fetched.push_back(url);
                 if (published)
                     folder.write(path.substr(folder.path().size()), *published);
@@ -135,6 +158,7 @@ protected:
     test::FakeKelmu kelmu; // the running version is 1.2.3.4
     test::RecordingNotices notices;
     std::optional<std::string> published;
+    std::string website = "http://site";
     std::vector<std::string> fetched;
 };
 
@@ -179,6 +203,16 @@ TEST_F(VersionCheckTest, AnyDifferenceAsTextOffersTheSite)
     published = "2.0.0.0";
     notices.answer = false;
     EXPECT_FALSE(check());
+}
+
+TEST_F(VersionCheckTest, WithoutAWebSiteNothingIsFetchedOrSaid)
+{
+    config.writeBool("config", "CB_wnew", true);
+    published = "9.9.9.9";
+    website.clear();
+    EXPECT_FALSE(check());
+    EXPECT_TRUE(fetched.empty());
+    EXPECT_TRUE(notices.notices.empty());
 }
 
 TEST_F(VersionCheckTest, AFailedDownloadEndsTheCheckSilently)

@@ -160,21 +160,32 @@ TEST_F(UpdateWindowTest, TheRunInstallsTheTickedModulesAndRefusesHostileOnes)
         + "\n[不是模块]\n下载路径=" + server.url("/plugins/evil.so") + "\n[错哈希]\n下载路径="
         + server.url("/plugins/hashed.dll") + "\nSHA256=" + std::string(64, '0')
         + "\n[好哈希]\n下载路径=" + server.url("/plugins/good.dll") + "\nSHA256=" + digestOfModule()
+        + "\n[坏哈希]\n下载路径=" + server.url("/plugins/fresh.dll") + "\nSHA256=xyz"
         + "\n[不在]\n下载路径=" + server.url("/plugins/missing.dll")
         + "\n[没打勾]\n下载路径=" + server.url("/plugins/fresh.dll") + "\n");
     window.upClick();
-    ASSERT_EQ(rows().size(), 9u);
+    ASSERT_EQ(rows().size(), 10u);
     auto *all = child<QCheckBox>(window, "CB_all");
     QTest::mouseClick(all, Qt::LeftButton);
     ASSERT_TRUE(all->isChecked());
-    tick(8, false);
+    tick(9, false);
     const std::size_t requestsBefore = server.requests().size();
 
     window.downClick();
+    // Each refusal names the plug-in and why; only the failed request speaks of the network.
+    const std::string notAModule = "”不是插件模块的文件名（*.dll，不含路径）。";
+    const std::string mismatch
+        = "下载的文件与更新列表中的 SHA256 校验值不符，已丢弃，原有插件保持不变。";
+    const std::string malformed = "更新列表中的 SHA256 校验值不是 64 位十六进制数字。";
     EXPECT_EQ(shown(),
-        (std::vector<std::string> {
-            Failure, Failure, Failure, Failure, Failure, Failure, "更新完毕" }));
-    // The refused names never reached the network; the rest were fetched.
+        (std::vector<std::string> { "插件“空名”未更新：下载路径的文件名“" + notAModule,
+            "插件“上级”未更新：下载路径的文件名“" + notAModule,
+            "插件“反斜杠”未更新：下载路径的文件名“..\\..\\evil.dll" + notAModule,
+            "插件“不是模块”未更新：下载路径的文件名“evil.so" + notAModule,
+            "插件“错哈希”未更新：" + mismatch, "插件“坏哈希”未更新：" + malformed, Failure,
+            "更新完毕" }));
+    // The refused names and the malformed digest never reached the network; the rest were
+    // fetched.
     const auto requests = server.requests();
     std::vector<std::string> fetched;
     for (std::size_t i = requestsBefore; i < requests.size(); ++i)
@@ -191,13 +202,29 @@ TEST_F(UpdateWindowTest, TheRunInstallsTheTickedModulesAndRefusesHostileOnes)
     EXPECT_FALSE(folder.exists("evil.so"));
 
     auto *whole = child<QProgressBar>(window, "Gauge2");
-    EXPECT_EQ(whole->maximum(), 8);
-    EXPECT_EQ(whole->value(), 8);
+    EXPECT_EQ(whole->maximum(), 9);
+    EXPECT_EQ(whole->value(), 9);
 
     // The next check shows the installed versions.
     window.upClick();
     EXPECT_EQ(rows()[0], "1|记录器|recorder.dll|2.3.4.5|1.0.0.0|");
     EXPECT_EQ(rows()[6].substr(0, 28), "7|好哈希|good.dll|2.3.4.5");
+}
+
+TEST_F(UpdateWindowTest, WithoutAWebSiteThereIsNothingToCheck)
+{
+    publish("[记录器]\n下载路径=" + server.url("/plugins/recorder.dll") + "\n");
+    TForm_up offline(folder.path(), kelmu, notices, "");
+    auto *check = child<QPushButton>(offline, "up");
+    EXPECT_FALSE(check->isEnabled());
+    EXPECT_EQ(check->toolTip(), QStringLiteral("本程序未设置产品网站"));
+    QTest::mouseClick(check, Qt::LeftButton);
+    offline.upClick();
+    // Nor does a finished run enable it.
+    offline.downClick();
+    EXPECT_FALSE(check->isEnabled());
+    EXPECT_TRUE(server.requests().empty());
+    EXPECT_EQ(shown(), std::vector<std::string> { "更新完毕" });
 }
 
 TEST_F(UpdateWindowTest, NoTickedRowIsDoneAtOnce)

@@ -1,5 +1,6 @@
 #include "platform/HotKey.h"
 
+#include "config/BuildConfig.h"
 #include "platform/linux/HotKeyBackends.h"
 #include "platform/linux/Session.h"
 
@@ -23,7 +24,8 @@ std::unique_ptr<HotKey> createHotKey(HotKey::Handler handler)
     // A Wayland desktop gives key presses only to the focused window: an X11 grab there sees
     // the keys only while a window of an X11 program has the focus.
     if (linux_session::isWaylandSession()) {
-        if (auto portal = linux_hotkey::createPortalHotKey(handler, QStringLiteral(LUNOR_APP_ID)))
+        if (auto portal
+            = linux_hotkey::createPortalHotKey(handler, QString::fromUtf8(build::AppId)))
             return portal;
     }
     if (auto x11 = linux_hotkey::createX11HotKey(std::move(handler)))
