@@ -19,6 +19,7 @@
 
 #include <QApplication>
 
+#include <chrono>
 #include <cstdio>
 
 int main(int argc, char *argv[])
@@ -50,6 +51,14 @@ int main(int argc, char *argv[])
     lunor::Program program(
         lunor::platform::executableDirectory(), kelmu, lunor::platform::systemClock(), notices);
 
+    // Watches for the system's requests to end from here on, the start-up's waits and boxes
+    // included. After the close step the event loops are left; should one of them hold on,
+    // the process ends anyway, in time for a desktop that is logging out.
+    lunor::gui::ProgramShutdown shutdown(program, notices, terminationPipe, [&claim] {
+        claim.instance->release();
+        lunor::gui::ProgramShutdown::exitWithin(std::chrono::milliseconds(500))();
+    });
+
     // The five windows, in this order; the main window's creation step runs first.
     lunor::gui::TForm_Main formMain(
         program, notices, nullptr, &lunor::platform::systemClockSetter());
@@ -59,8 +68,10 @@ int main(int argc, char *argv[])
     lunor::gui::TForm_manage formManage(program.pluginHost());
     lunor::gui::TForm_up formUp(program.folder(), kelmu, notices, lunor::update::website());
     formMain.setOtherWindows(&formConfig, &formAbout, &formManage, &formUp);
-
-    lunor::gui::ProgramShutdown shutdown(formMain, terminationPipe);
+    shutdown.setMainWindow(formMain);
+    // Ended during start-up: the close step has run.
+    if (program.closed())
+        return 0;
 
     claim.instance->onShowRequest([&formMain] { formMain.ShowFormClick(); });
     QObject::connect(&formMain, &lunor::gui::TForm_Main::programEnded, &application,
@@ -68,5 +79,8 @@ int main(int argc, char *argv[])
 
     if (formMain.showAtStart())
         formMain.show();
+    // Ended during the show step (its time synchronisation waits for the network).
+    if (program.closed())
+        return 0;
     return QApplication::exec();
 }
