@@ -83,11 +83,11 @@ void BM_CloseStepSavesTenThousandRows(benchmark::State &state)
     const std::string folder = prepareProgramFolder();
     for (auto _ : state) {
         state.PauseTiming();
-        auto window = std::make_unique<gui::TForm_Main>(folder);
+        auto program = std::make_unique<test::ProgramWindow>(folder);
         state.ResumeTiming();
-        window->FormClose(gui::TForm_Main::CloseReason::System);
+        program->window.FormClose(gui::TForm_Main::CloseReason::System);
         state.PauseTiming();
-        window.reset();
+        program.reset();
         state.ResumeTiming();
     }
 }
