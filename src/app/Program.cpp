@@ -1,6 +1,7 @@
 #include "app/Program.h"
 
 #include "common/SystemTexts.h"
+#include "platform/FileSystem.h"
 #include "platform/TextCodec.h"
 #include "platform/UserFolders.h"
 #include "plugins/Catalogue.h"
@@ -63,17 +64,63 @@ void Program::rebuildCatalogue()
 void Program::openTaskListStore()
 {
     m_missionIni = openStore(m_folder + "mission.mss", m_notices, "任务列表文件");
+    m_keeper = std::make_unique<TaskListKeeper>(
+        m_tasks, *m_missionIni, [this] { return fallbackCopyPath(); });
 }
 
 void Program::loadTaskList()
 {
-    if (!m_missionIni || liebiao_load(m_tasks, *m_missionIni))
+    if (!m_missionIni || loadFallbackCopy())
         return;
-    // The copy of a file the rows do not wholly carry is kept now, while the user is there to
-    // be told; when it cannot be made, the save makes it or refuses to replace the file.
+    if (!liebiao_load(m_tasks, *m_missionIni)) {
+        // The copy of a file the rows do not wholly carry is kept now, while the user is there
+        // to be told; when it cannot be made, the save makes it or refuses to replace the file.
+        try {
+            m_missionIni->keepPendingCopy();
+        } catch (const StoreWriteError &) { }
+    }
+    m_keeper->markSaved();
+}
+
+std::optional<std::string> Program::fallbackCopyPath() const
+{
+    // One copy per program folder, named after the folder's path.
+    std::uint64_t hash = 14695981039346656037ULL;
+    for (const char c : m_folder) {
+        hash ^= static_cast<unsigned char>(c);
+        hash *= 1099511628211ULL;
+    }
+    const std::optional<std::string> folder = platform::userDataFolder();
+    if (!folder)
+        return std::nullopt;
+    char name[40];
+    std::snprintf(name, sizeof name, "mission-%016llx.mss", static_cast<unsigned long long>(hash));
+    return *folder + name;
+}
+
+bool Program::loadFallbackCopy()
+{
+    const std::optional<std::string> copyPath = fallbackCopyPath();
+    if (!copyPath)
+        return false;
+    const std::optional<platform::FileStamp> copy = platform::fileStamp(*copyPath);
+    const std::optional<platform::FileStamp> file = platform::fileStamp(m_missionIni->path());
+    if (!copy || (file && file->modifiedNs >= copy->modifiedNs))
+        return false;
+
+    IniStore fallback(*copyPath);
+    liebiao_load(m_tasks, fallback);
+    m_keeper->markLoadedFromFallback();
+    std::string text = "上次退出时任务列表无法写入：\n" + m_missionIni->path()
+        + "\n\n这次读取的是当时另外保存的任务列表：\n" + *copyPath;
     try {
-        m_missionIni->keepPendingCopy();
-    } catch (const StoreWriteError &) { }
+        m_keeper->saveAll();
+        text += "\n\n它已放回原处。";
+    } catch (const StoreWriteError &) {
+        text += "\n\n原处仍然无法写入，任务列表继续保存在那里。";
+    }
+    m_notices.information(texts::noticeCaption(), platform::utf8ToGbk(text));
+    return true;
 }
 
 IniStore &Program::config()
@@ -119,22 +166,37 @@ std::vector<ComponentModule> aboutModules(
 
 void Program::tick(const DateTime &now)
 {
-    if (!m_closed)
-        m_pass.liebiao_caozuo(now);
+    if (m_closed)
+        return;
+    m_pass.liebiao_caozuo(now);
+    if (m_keeper && !m_closed && autoSave())
+        m_keeper->second();
+}
+
+bool Program::autoSave() const
+{
+    return m_cfgIni && m_cfgIni->readBool("config", "CB_save", false);
 }
 
 void Program::ExeCute(const std::string &operationName, const std::string &parameter)
 {
-    if (PluginHost *host = plugins())
-        host->ExeCute(operationName, parameter);
+    PluginHost *host = plugins();
+    if (!host)
+        return;
+    // The row is disarmed (or reloaded) for its run: that is on disk before the run begins,
+    // so a run that never comes back (the computer switched off, the program killed) does
+    // not happen again at the next start.
+    if (m_keeper && autoSave())
+        m_keeper->saveChanges();
+    host->ExeCute(operationName, parameter);
 }
 
 void Program::saveTaskList()
 {
-    if (m_closed || !m_cfgIni || !m_missionIni)
+    if (m_closed || !m_keeper)
         return;
-    if (m_cfgIni->readBool("config", "CB_save", false))
-        liebiao_save(m_tasks, *m_missionIni);
+    if (autoSave())
+        m_keeper->saveAll();
 }
 
 void Program::finishClose()
@@ -145,21 +207,7 @@ void Program::finishClose()
 
 std::optional<std::string> Program::saveFallbackCopy()
 {
-    const std::optional<std::string> folder = platform::userDataFolder();
-    if (!folder || m_tasks.empty())
-        return std::nullopt;
-    const DateTime moment = now();
-    char name[64];
-    std::snprintf(name, sizeof name, "mission-%04d%02d%02d-%02d%02d%02d.mss", moment.year,
-        moment.month, moment.day, moment.hour, moment.minute, moment.second);
-    const std::string path = *folder + name;
-    try {
-        IniStore copy(path);
-        liebiao_save(m_tasks, copy);
-    } catch (const std::exception &) {
-        return std::nullopt;
-    }
-    return path;
+    return m_keeper ? m_keeper->saveFallback() : std::nullopt;
 }
 
 } // namespace lunor

@@ -7,6 +7,7 @@
 #include "plugins/ModuleRunner.h"
 #include "plugins/PluginHost.h"
 #include "scheduler/TaskList.h"
+#include "scheduler/TaskListKeeper.h"
 #include "scheduler/TaskPass.h"
 #include "settings/AboutComponents.h"
 #include "settings/IniStore.h"
@@ -50,7 +51,10 @@ public:
     void openConfig(); // CfgIni over "CFG.dll", and the plug-in host
     void rebuildCatalogue(); // section Package from the plug-in folder
     void openTaskListStore(); // MissionIni over "mission.mss"; touches no file
-    void loadTaskList(); // appends the rows of "mission.mss"
+    // Appends the rows of "mission.mss", or of the fallback copy that the last run had to
+    // write instead when it is the newer one; the user is told where that came from, and it
+    // goes back to "mission.mss" at once when it can.
+    void loadTaskList();
 
     // CfgIni; only after openConfig. Nothing reads or writes it after the close step.
     IniStore &config();
@@ -65,7 +69,8 @@ public:
     // window: the folder is listed once per start.
     std::vector<ComponentModule> aboutModules() const;
 
-    // One pass at the tick's moment; nothing after the close step.
+    // One pass at the tick's moment, then, with auto-save on, the task list file is brought
+    // up to date (see TaskListKeeper); nothing after the close step.
     void tick(const DateTime &now);
 
     // The close step. `saveTaskList` saves the list when auto-save is on; it throws
@@ -75,12 +80,18 @@ public:
     void finishClose();
     bool closed() const { return m_closed; }
 
-    // When nobody can answer a refused save: writes the rows to a file of their own in the
-    // user's data folder and returns its path; nothing when that fails as well.
+    // When nobody can answer a refused save: writes the rows to the fallback copy in the
+    // user's data folder and returns its path; nothing when that fails as well. The next
+    // start loads it.
     std::optional<std::string> saveFallbackCopy();
+    // Where the fallback copy of this program folder's task list lives; nothing when the
+    // user's data folder cannot be made.
+    std::optional<std::string> fallbackCopyPath() const;
 
 private:
     void ExeCute(const std::string &operationName, const std::string &parameter) override;
+    bool autoSave() const;
+    bool loadFallbackCopy();
 
     std::string m_folder;
     KelmuFunctions &m_kelmu;
@@ -95,6 +106,7 @@ private:
     std::unique_ptr<PluginHost> m_pluginHost;
     std::vector<InstalledPlugin> m_pluginsAtStart;
     TaskList m_tasks;
+    std::unique_ptr<TaskListKeeper> m_keeper;
     TaskPass m_pass;
     bool m_closed = false;
 };

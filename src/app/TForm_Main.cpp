@@ -1,6 +1,7 @@
 #include "app/TForm_Main.h"
 
 #include "app/Program.h"
+#include "app/ProgramShutdown.h"
 
 #include "gui/GbkText.h"
 #include "gui/GridLineDelegate.h"
@@ -502,31 +503,28 @@ bool TForm_Main::FormClose(CloseReason reason)
 {
     if (m_program.closed())
         return true;
-    for (;;) {
-        try {
-            m_program.saveTaskList();
-            break;
-        } catch (const std::exception &error) {
-            if (reason == CloseReason::User) {
+    if (reason == CloseReason::System) {
+        // Nobody can answer: the rows go to the fallback copy when the file refuses them.
+        closeUnattended(m_program, m_notices);
+    } else {
+        for (;;) {
+            try {
+                m_program.saveTaskList();
+                break;
+            } catch (const std::exception &error) {
                 // Nothing is lost: the user may free the file and retry, or keep the program.
                 const std::string text = gbk("任务列表无法保存，退出程序会丢失这些任务：\n")
                     + gbk(error.what()) + gbk("\n\n请重试，或者让程序继续运行。");
                 if (m_notices.retryOrKeepRunning(text))
                     continue;
-                return false;
+                // The system may have ended the program while the box was open.
+                return m_program.closed();
             }
-            // Nobody can answer: the rows go to a file of their own, named where someone looks.
-            const std::optional<std::string> copy = m_program.saveFallbackCopy();
-            std::fprintf(stderr, "lunortime: %s\n", error.what());
-            if (copy)
-                std::fprintf(
-                    stderr, "lunortime: the task list was saved to %s instead\n", copy->c_str());
-            break;
         }
+        // From here on no pass, run or store write starts, also not while a box below is open.
+        m_program.finishClose();
+        m_notices.silence();
     }
-    // From here on no pass, run or store write starts, also not while a box below is open.
-    m_program.finishClose();
-    m_notices.silence();
     emit programEnded();
     return true;
 }

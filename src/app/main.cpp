@@ -20,6 +20,7 @@
 
 #include <QApplication>
 
+#include <chrono>
 #include <cstdio>
 #include <string>
 
@@ -57,6 +58,14 @@ int main(int argc, char *argv[])
     lunor::Program program(lunor::platform::executableDirectory(), kelmu,
         lunor::platform::systemClock(), notices, modules);
 
+    // Watches for the system's requests to end from here on, the start-up's waits and boxes
+    // included. After the close step the event loops are left; should one of them hold on,
+    // the process ends anyway, in time for a desktop that is logging out.
+    lunor::gui::ProgramShutdown shutdown(program, notices, terminationPipe, [&claim] {
+        claim.instance->release();
+        lunor::gui::ProgramShutdown::exitWithin(std::chrono::milliseconds(500))();
+    });
+
     // The five windows, in this order; the main window's creation step runs first.
     // The web site and the author's address are the build's (empty when it sets none).
     const std::string website = lunor::build::Website;
@@ -69,8 +78,10 @@ int main(int argc, char *argv[])
     lunor::gui::TForm_manage formManage(program.pluginHost());
     lunor::gui::TForm_up formUp(program.folder(), kelmu, notices, website);
     formMain.setOtherWindows(&formConfig, &formAbout, &formManage, &formUp);
-
-    lunor::gui::ProgramShutdown shutdown(formMain, terminationPipe);
+    shutdown.setMainWindow(formMain);
+    // Ended during start-up: the close step has run.
+    if (program.closed())
+        return 0;
 
     claim.instance->onShowRequest([&formMain] { formMain.ShowFormClick(); });
     QObject::connect(&formMain, &lunor::gui::TForm_Main::programEnded, &application,
@@ -78,5 +89,8 @@ int main(int argc, char *argv[])
 
     if (formMain.showAtStart())
         formMain.show();
+    // Ended during the show step (its time synchronisation waits for the network).
+    if (program.closed())
+        return 0;
     return QApplication::exec();
 }

@@ -6,6 +6,7 @@
 #include <QGuiApplication>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QTimer>
 
 namespace lunor::gui {
 namespace {
@@ -71,7 +72,13 @@ bool QtUserNotices::retryOrKeepRunning(const std::string &text)
     return show(Kind::Retry, applicationTitle(), fromGbk(text));
 }
 
-bool QtUserNotices::show(Kind kind, const QString &caption, const QString &text, QWidget *owner)
+void QtUserNotices::closingError(const std::string &text, int milliseconds)
+{
+    show(Kind::Error, applicationTitle(), fromGbk(text), nullptr, milliseconds);
+}
+
+bool QtUserNotices::show(
+    Kind kind, const QString &caption, const QString &text, QWidget *owner, int closeAfterMs)
 {
     if (m_silenced)
         return false;
@@ -115,6 +122,8 @@ bool QtUserNotices::show(Kind kind, const QString &caption, const QString &text,
     } else {
         box.button(QMessageBox::Ok)->setText(QStringLiteral("确定"));
     }
+    if (closeAfterMs > 0)
+        QTimer::singleShot(closeAfterMs, &box, [&box] { box.done(QMessageBox::Ok); });
     return box.exec() == QMessageBox::Yes;
 }
 

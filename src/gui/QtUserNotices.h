@@ -54,12 +54,18 @@ public:
     // A box owned by the main window with the buttons "重试" and "继续运行": true for a retry.
     bool retryOrKeepRunning(const std::string &text);
 
+    // The error box of a program that is ending: it closes itself after `milliseconds`, since
+    // nobody may be there to close it.
+    void closingError(const std::string &text, int milliseconds = ClosingErrorMs);
+    static constexpr int ClosingErrorMs = 1200;
+
     // The application title: the caption of plain dialogs and error boxes.
     static QString applicationTitle();
 
 private:
     // Shows the box, or hands it to the test hook; true when it was answered with Yes.
-    bool show(Kind kind, const QString &caption, const QString &text, QWidget *owner = nullptr);
+    bool show(Kind kind, const QString &caption, const QString &text, QWidget *owner = nullptr,
+        int closeAfterMs = 0);
 
     QPointer<QWidget> m_owner;
     bool m_silenced = false;

@@ -27,6 +27,7 @@ TaskList::RowId TaskList::append(TaskRow row)
         m_observer->rowsAboutToBeInserted(position, position);
     const RowId id = m_nextId++;
     m_rows.push_back({ id, std::move(row) });
+    ++m_revision;
     if (m_observer)
         m_observer->rowsInserted();
     return id;
@@ -42,6 +43,7 @@ void TaskList::append(std::vector<TaskRow> rows)
     m_rows.reserve(m_rows.size() + rows.size());
     for (TaskRow &row : rows)
         m_rows.push_back({ m_nextId++, std::move(row) });
+    ++m_revision;
     if (m_observer)
         m_observer->rowsInserted();
 }
@@ -55,6 +57,7 @@ void TaskList::remove(std::size_t position)
     if (m_observer)
         m_observer->rowsAboutToBeRemoved(position, position);
     m_rows.erase(m_rows.begin() + static_cast<std::ptrdiff_t>(position));
+    ++m_revision;
     if (m_observer)
         m_observer->rowsRemoved();
 }
@@ -67,6 +70,7 @@ void TaskList::clear()
     if (m_observer)
         m_observer->rowsAboutToBeRemoved(0, m_rows.size() - 1);
     m_rows.clear();
+    ++m_revision;
     if (m_observer)
         m_observer->rowsRemoved();
 }
@@ -77,6 +81,10 @@ void TaskList::setText(std::size_t position, TaskField field, std::string text)
     if (current == text)
         return;
     current = std::move(text);
+    if (field == TaskField::Counter || field == TaskField::RemainingText)
+        ++m_countRevision;
+    else
+        ++m_revision;
     markChanged(position);
 }
 
@@ -86,6 +94,7 @@ void TaskList::setRunning(std::size_t position, bool running)
     if (current == running)
         return;
     current = running;
+    ++m_revision;
     markChanged(position);
 }
 

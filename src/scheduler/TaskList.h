@@ -84,6 +84,13 @@ public:
     void setRunning(std::size_t position, bool running);
     void setRowImage(std::size_t position, int image);
 
+    // Numbers that grow with the changes of the list, so that whoever keeps it elsewhere learns
+    // what changed since it last looked. `revision` counts rows added and removed and changes
+    // of every text and flag the file keeps, except the two the per-second pass moves in armed
+    // rows (Counter and RemainingText), which `countRevision` counts. Pictures count in none.
+    std::uint64_t revision() const { return m_revision; }
+    std::uint64_t countRevision() const { return m_countRevision; }
+
     void setObserver(TaskListObserver *observer) { m_observer = observer; }
     // Reports the rows changed since the last flush as one range.
     void flushChanges();
@@ -100,6 +107,8 @@ private:
     std::vector<Entry> m_rows;
     RowId m_nextId = 1;
     TaskListObserver *m_observer = nullptr;
+    std::uint64_t m_revision = 0;
+    std::uint64_t m_countRevision = 0;
     std::optional<std::size_t> m_changedFirst;
     std::size_t m_changedLast = 0;
 };

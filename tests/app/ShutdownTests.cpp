@@ -37,7 +37,8 @@ TEST(ProgramShutdownTest, TerminationSignalDuringAConfirmationEndsTheProgramClea
     ASSERT_GE(pipe, 0);
     ProgramWindow program(folder.path());
     gui::TForm_Main &window = program.window;
-    gui::ProgramShutdown shutdown(window, pipe);
+    gui::ProgramShutdown shutdown(program.program, program.notices, pipe);
+    shutdown.setMainWindow(window);
     window.show();
 
     NoticeRecorder notices;

@@ -189,6 +189,90 @@ saved=$(utf8 "$folder/mission.mss")
 echo "$saved" | grep -q '^bool=0$' || fail "the row was not saved as stopped: $saved"
 rm -rf "$folder"
 
+# ---------------------------------------------------------------------------------------------
+echo "== kill -9 a second or more after adding, running, deleting and stopping rows"
+# Each change is made through the main window; the program is then killed at a random moment
+# more than a second later and started again from what it left on disk.
+folder=$(make_folder)
+gbk > "$folder/CFG.dll" <<'INI'
+[config]
+CB_save=1
+INI
+log=$folder/fixture-log.txt
+main_window() { xdotool search --onlyvisible --name "Lunor" 2>/dev/null | head -n 1; }
+main_window_shown() { [ -n "$(main_window)" ]; }
+start_program() {
+    "$folder/lunortime" &
+    pid=$!
+    if ! wait_for 20 main_window_shown; then
+        fail "no main window"
+        return 1
+    fi
+    window=$(main_window)
+    # Until it stands at its size and place, a click may land elsewhere.
+    full_size() { xdotool getwindowgeometry "$window" 2>/dev/null | grep -q 'Geometry: 690x330'; }
+    wait_for 10 full_size || fail "the main window does not get its size"
+    sleep 0.5
+}
+click_at() { xdotool mousemove --window "$window" "$1" "$2" click --repeat "${3:-1}" --delay 120 1; }
+add_row() { # <hours> <seconds>
+    click_at 272 43
+    xdotool key ctrl+a
+    xdotool type "$1"
+    click_at 272 113
+    xdotool key ctrl+a
+    xdotool type "$2"
+    click_at 604 44 # 添加记录
+}
+kill_later() { # a random moment between 1.1 and 1.9 seconds from now
+    sleep "1.$((RANDOM % 9 + 1))"
+    kill -KILL "$pid"
+    wait "$pid" 2>/dev/null
+}
+sections() { utf8 "$folder/mission.mss" | grep '^\[' | tr -d '\n'; }
+armed() { # <section>: its "bool" value
+    utf8 "$folder/mission.mss" | sed -n "/^\[$1\]/,/^bool=/p" | sed -n 's/^bool=//p'
+}
+runs() { count_lines "$log" $'\tRun\t'; }
+
+if start_program; then
+    add_row 999 0
+    add_row 999 0
+    kill_later
+    [ "$(sections)" = "[1][2]" ] || fail "after adding two rows and kill -9: $(sections)"
+    [ "$(armed 1)$(armed 2)" = "11" ] || fail "added rows not armed after kill -9"
+fi
+if start_program; then
+    add_row 0 1 # due in a second
+    ran_once() { [ "$(runs)" -ge 1 ]; }
+    wait_for 10 ran_once || fail "the due row did not run"
+    kill_later
+    [ "$(sections)" = "[1][2][3]" ] || fail "after running a row and kill -9: $(sections)"
+    [ "$(armed 3)" = "0" ] || fail "the row that ran is armed again after kill -9"
+fi
+if start_program; then
+    sleep 1.5
+    [ "$(runs)" -eq 1 ] || fail "a row that ran before the kill ran again: $(runs) runs"
+    click_at 76 199 # the first row
+    click_at 604 74 # 删除记录
+    kill_later
+    [ "$(sections)" = "[2][3]" ] || fail "after deleting a row and kill -9: $(sections)"
+fi
+if start_program; then
+    click_at 76 199 2 # a double-click stops the first row
+    import -window root "$output_dir/end_to_end_before_kill.png" || fail "no screenshot"
+    kill_later
+    [ "$(sections)" = "[2][3]" ] || fail "after stopping a row and kill -9: $(sections)"
+    [ "$(armed 2)" = "0" ] || fail "the stopped row is armed again after kill -9"
+fi
+if start_program; then
+    sleep 1.5
+    stop "$pid" || fail "exit status $? after SIGTERM"
+    [ "$(runs)" -eq 1 ] || fail "runs after all restarts: $(runs)"
+    [ "$(sections)" = "[2][3]" ] || fail "at the end: $(sections)"
+fi
+rm -rf "$folder"
+
 rm -rf "$runtime_dir"
 if [ $failures -ne 0 ]; then
     echo "$failures failure(s)" >&2
