@@ -6,6 +6,8 @@
 #include <QString>
 #include <QWidget>
 
+class QMessageBox;
+
 #include <exception>
 #include <functional>
 
@@ -16,7 +18,7 @@ namespace lunor::gui {
 class QtUserNotices final : public UserNotices
 {
 public:
-    enum class Kind { Information, Confirm, Plain, Beep, Error, Retry };
+    enum class Kind { Information, Confirm, Plain, Beep, Error, Retry, Announcement };
     struct Notice
     {
         Kind kind;
@@ -54,12 +56,18 @@ public:
     // A box owned by the main window with the buttons "重试" and "继续运行": true for a retry.
     bool retryOrKeepRunning(const std::string &text);
 
+    // An information box owned by the main window that waits for nobody: it returns at once
+    // and the program goes on while the box is open (the test hook gets it as an Announcement).
+    void announce(const std::string &caption, const std::string &text);
+
     // The application title: the caption of plain dialogs and error boxes.
     static QString applicationTitle();
 
 private:
     // Shows the box, or hands it to the test hook; true when it was answered with Yes.
     bool show(Kind kind, const QString &caption, const QString &text, QWidget *owner = nullptr);
+    // Gives a box the icon and the buttons of its kind, the buttons captioned in Chinese.
+    static void prepareBox(QMessageBox &box, Kind kind);
 
     QPointer<QWidget> m_owner;
     bool m_silenced = false;
