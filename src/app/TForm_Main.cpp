@@ -81,7 +81,7 @@ QString shortened(const QString &text, qsizetype length = 32)
     return text.size() <= length ? text : text.left(length - 1) + QChar(0x2026);
 }
 
-// "操作 (参数)", the parameter shortened; the operation alone when there is none.
+// "操作（参数）", the parameter shortened; the operation alone when there is none.
 QString operationWithParameter(const TaskRow &row)
 {
     QString operation = fromGbk(row.text(TaskField::OperationName));
