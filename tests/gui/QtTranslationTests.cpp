@@ -9,6 +9,7 @@
 #include <QLocale>
 #include <QMenu>
 #include <QPushButton>
+#include <QStandardPaths>
 
 #include <gtest/gtest.h>
 
@@ -20,7 +21,12 @@ namespace {
 class QtTranslationTest : public ::testing::Test
 {
 protected:
-    static void SetUpTestSuite() { installed = installQtChineseTranslation(*qApp); }
+    static void SetUpTestSuite()
+    {
+        // The file dialog keeps its state in the user's Qt settings: not this user's.
+        QStandardPaths::setTestModeEnabled(true);
+        installed = installQtChineseTranslation(*qApp);
+    }
     static inline bool installed = false;
 };
 
