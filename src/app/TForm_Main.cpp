@@ -23,6 +23,7 @@
 #include "platform/HotKey.h"
 #include "plugins/PluginHost.h"
 #include "scheduler/TaskEntry.h"
+#include "scheduler/TaskPass.h"
 #include "settings/HidingRules.h"
 #include "settings/IniStore.h"
 #include "settings/SkinEngine.h"
@@ -41,16 +42,19 @@
 #include <QLabel>
 #include <QMenu>
 #include <QPushButton>
+#include <QShortcut>
 #include <QShowEvent>
 #include <QSignalBlocker>
 #include <QStatusBar>
 #include <QStyle>
 #include <QTimeEdit>
+#include <QTimer>
 #include <QTreeView>
 #include <QUrl>
 
 #include <chrono>
 #include <cstdio>
+#include <utility>
 
 namespace lunor::gui {
 namespace {
@@ -69,6 +73,23 @@ platform::ClockSetter &orNoSetter(platform::ClockSetter *setter)
 }
 
 const char CaptionPrefix[] = "Lunor定时系统 v";
+const char ProgramName[] = "Lunor定时系统";
+
+// A parameter as far as it fits in a line of a tooltip or a notice.
+QString shortened(const QString &text, qsizetype length = 32)
+{
+    return text.size() <= length ? text : text.left(length - 1) + QChar(0x2026);
+}
+
+// "操作（参数）", the parameter shortened; the operation alone when there is none.
+QString operationWithParameter(const TaskRow &row)
+{
+    QString operation = fromGbk(row.text(TaskField::OperationName));
+    const QString parameter = fromGbk(row.text(TaskField::ParamText)).simplified();
+    if (parameter.isEmpty())
+        return operation;
+    return operation + QStringLiteral("（") + shortened(parameter) + QStringLiteral("）");
+}
 
 QGroupBox *makeGroup(QWidget *parent, const char *name, const QString &caption, QRect geometry)
 {
@@ -363,6 +384,11 @@ void TForm_Main::connectHandlers()
     on(menu_enodel, &QAction::triggered, &TForm_Main::menu_enodelClick);
     on(menu_del, &QAction::triggered, &TForm_Main::menu_delClick);
     on(LV_liebiao, &QAbstractItemView::doubleClicked, &TForm_Main::LV_liebiaoDblClick);
+    // The Delete key on the list does what "删除记录" does.
+    auto *deleteKey = new QShortcut(QKeySequence::Delete, LV_liebiao);
+    deleteKey->setObjectName(QStringLiteral("deleteKey"));
+    deleteKey->setContext(Qt::WidgetShortcut);
+    on(deleteKey, &QShortcut::activated, &TForm_Main::shanchuClick);
     connect(LV_liebiao, &QWidget::customContextMenuRequested, this,
         [this](const QPoint &at) { liebiaoMenu->popup(LV_liebiao->viewport()->mapToGlobal(at)); });
 }
@@ -416,14 +442,19 @@ void TForm_Main::Form_Load()
     setQuickSetting(CB_ok, config.readBool("config", "CB_ok", false), &TForm_Main::CB_okClick);
     setQuickSetting(
         CB_save, config.readBool("config", "CB_save", false), &TForm_Main::CB_saveClick);
-    if (CB_save->isChecked())
+    if (CB_save->isChecked()) {
         m_program.loadTaskList();
+        m_passedRowsNotice = passedRowsNotice();
+    }
 
     m_showAtStart = !config.readBool("config", "CB_hidewindow", false);
+    // Starting hidden, the notice of rows that passed comes as soon as the program runs.
+    if (!m_showAtStart && !m_passedRowsNotice.empty())
+        QTimer::singleShot(0, this, [this] { announcePassedRows(); });
 
     if (const std::optional<ShowWindowKey> key = startUpHotKey(config))
         registerShowWindowKey(*key);
-    Icon->setShown(trayIconAtStart(config, m_showAtStart));
+    showTrayIcon(trayIconAtStart(config, m_showAtStart));
 
     resetDateAndTime();
 
@@ -435,6 +466,39 @@ void TForm_Main::Form_Load()
         [this](const std::string &url, const std::string &path) { DownLoad(url, path); });
     if (visitSite)
         wangzhanClick();
+}
+
+std::string TForm_Main::passedRowsNotice() const
+{
+    const TaskList &list = m_program.tasks();
+    const std::vector<std::size_t> passed = passedDatedRows(list, m_program.now());
+    if (passed.empty())
+        return {};
+    QString text = QStringLiteral("以下定时任务的时间在程序没有运行时已经过去，没有执行：\n");
+    for (const std::size_t position : passed) {
+        const TaskRow &row = list.row(position);
+        text += QStringLiteral("\n") + fromGbk(row.text(TaskField::Preset)) + QStringLiteral("　")
+            + operationWithParameter(row);
+    }
+    text += QStringLiteral("\n\n这些任务仍保留在列表中，不会再执行。");
+    return toGbk(text);
+}
+
+void TForm_Main::announcePassedRows()
+{
+    if (m_passedRowsNotice.empty())
+        return;
+    const std::string text = std::exchange(m_passedRowsNotice, {});
+    m_notices.announce(gbk("提示"), text);
+}
+
+bool TForm_Main::event(QEvent *event)
+{
+    const bool handled = FixedWindow::event(event);
+    // The window has appeared once it paints: the notice comes after it, on top of it.
+    if (event->type() == QEvent::Paint && !m_passedRowsNotice.empty())
+        QTimer::singleShot(0, this, [this] { announcePassedRows(); });
+    return handled;
 }
 
 void TForm_Main::DownLoad(const std::string &url, const std::string &fileName)
@@ -543,6 +607,31 @@ void TForm_Main::TimeTimer()
     m_statusPanels[1]->setText(fromGbk(texts.uptime));
     m_statusPanels[2]->setText(fromGbk(texts.idle));
     m_program.tick(now);
+    if (Icon->isShown())
+        refreshTrayTip();
+}
+
+void TForm_Main::refreshTrayTip()
+{
+    if (m_program.closed())
+        return;
+    QString tip = QString::fromUtf8(ProgramName);
+    const TaskList &list = m_program.tasks();
+    if (const std::optional<NextRun> next
+        = nextArmedRun(list, m_program.now(), m_program.kelmu())) {
+        tip += QStringLiteral("\n下一个任务：") + operationWithParameter(list.row(next->position))
+            + QStringLiteral("\n剩余时间：") + fromGbk(plainHms(next->secondsLeft));
+    } else {
+        tip += QStringLiteral("\n没有等待执行的任务");
+    }
+    Icon->setStatus(tip);
+}
+
+void TForm_Main::showTrayIcon(bool shown)
+{
+    Icon->setShown(shown);
+    if (shown)
+        refreshTrayTip();
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -570,6 +659,11 @@ void TForm_Main::tianjiaClick()
         return;
     TaskList &list = m_program.tasks();
     list.append(makeTaskRow(values, *parameter, list.size() + 1));
+    // The new row is the one selected, and in sight.
+    const QModelIndex added = m_model->index(static_cast<int>(list.size()) - 1, 0);
+    LV_liebiao->selectionModel()->setCurrentIndex(
+        added, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    LV_liebiao->scrollTo(added);
 
     SE_xiaoshi->setValue(0);
     SE_fenzhong->setValue(0);
@@ -777,7 +871,7 @@ void TForm_Main::yincangClick()
 {
     hide();
     // Without the settings (the close step is done) the stored default counts: an icon.
-    Icon->setShown(!m_program.configOpen() || trayIconWhenHidden(m_program.config()));
+    showTrayIcon(!m_program.configOpen() || trayIconWhenHidden(m_program.config()));
 }
 
 void TForm_Main::ShowFormClick()

@@ -127,6 +127,7 @@ signals:
     void showStepDone();
 
 protected:
+    bool event(QEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
     void showEvent(QShowEvent *event) override;
 
@@ -155,6 +156,15 @@ private:
     void writeQuickSetting(const char *key, bool value);
     // The list's selection ends with the deleted row, whoever deleted it.
     void forgetSelection();
+    // The tray icon's tooltip names the next armed row to run; brought up to date each second
+    // while the icon is shown.
+    void refreshTrayTip();
+    void showTrayIcon(bool shown);
+    // The notice of the armed rows with a date that passed before the start (they never
+    // run); empty when there are none.
+    std::string passedRowsNotice() const;
+    // Shows that notice once, without waiting for it to be closed.
+    void announcePassedRows();
 
     // Runs a handler that may write a store; a refused write ends it with an error box.
     void runAction(const std::function<void()> &action);
@@ -168,6 +178,8 @@ private:
     TaskListModel *m_model = nullptr;
 
     bool m_showAtStart = true;
+    // The notice of rows that passed, until it has been shown.
+    std::string m_passedRowsNotice;
 
     QPointer<TForm_Config> m_formConfig;
     QPointer<TForm_About> m_formAbout;

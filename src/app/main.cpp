@@ -9,6 +9,7 @@
 
 #include "config/BuildConfig.h"
 #include "gui/ApplicationIcon.h"
+#include "gui/QtTranslation.h"
 #include "gui/QtUserNotices.h"
 #include "kelmu/KelmuFunctions.h"
 #include "platform/Clock.h"
@@ -30,6 +31,7 @@ int main(int argc, char *argv[])
     const int terminationPipe = lunor::platform::catchTerminationRequests();
 
     QApplication application(argc, argv);
+    lunor::gui::installQtChineseTranslation(application);
     // The main window's close step ends the program, not the last window that closes: with a
     // hidden main window, closing the settings window must not end it.
     QApplication::setQuitOnLastWindowClosed(false);

@@ -86,13 +86,42 @@ bool QtUserNotices::show(
     if (testHook())
         return testHook()(Notice { kind, caption, text, parent });
 
+    if (kind == Kind::Beep) {
+        QApplication::beep();
+        return false;
+    }
+    QMessageBox box(QMessageBox::NoIcon, caption, text, QMessageBox::NoButton, parent);
+    prepareBox(box, kind);
+    if (closeAfterMs > 0)
+        QTimer::singleShot(closeAfterMs, &box, [&box] { box.done(QMessageBox::Ok); });
+    const int answer = box.exec();
+    return answer == QMessageBox::Yes || answer == QMessageBox::Retry;
+}
+
+void QtUserNotices::announce(const std::string &caption, const std::string &text)
+{
+    if (m_silenced)
+        return;
+    if (testHook()) {
+        testHook()(Notice { Kind::Announcement, fromGbk(caption), fromGbk(text), m_owner.data() });
+        return;
+    }
+    auto *box = new QMessageBox(
+        QMessageBox::NoIcon, fromGbk(caption), fromGbk(text), QMessageBox::NoButton, m_owner);
+    prepareBox(*box, Kind::Announcement);
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->setWindowModality(Qt::NonModal);
+    box->show();
+}
+
+void QtUserNotices::prepareBox(QMessageBox &box, Kind kind)
+{
     QMessageBox::Icon icon = QMessageBox::Information;
     QMessageBox::StandardButtons buttons = QMessageBox::Ok;
     switch (kind) {
     case Kind::Beep:
-        QApplication::beep();
-        return false;
     case Kind::Information:
+    case Kind::Announcement:
         break;
     case Kind::Confirm:
         buttons = QMessageBox::Yes | QMessageBox::No;
@@ -108,7 +137,8 @@ bool QtUserNotices::show(
         buttons = QMessageBox::Retry | QMessageBox::Cancel;
         break;
     }
-    QMessageBox box(icon, caption, text, buttons, parent);
+    box.setIcon(icon);
+    box.setStandardButtons(buttons);
     // The buttons speak the program's language, as the system's boxes do on a Chinese desktop.
     if (kind == Kind::Confirm) {
         box.button(QMessageBox::Yes)->setText(QStringLiteral("是(&Y)"));
@@ -118,13 +148,9 @@ bool QtUserNotices::show(
         box.button(QMessageBox::Retry)->setText(QStringLiteral("重试(&R)"));
         box.button(QMessageBox::Cancel)->setText(QStringLiteral("继续运行(&C)"));
         box.setDefaultButton(QMessageBox::Retry);
-        return box.exec() == QMessageBox::Retry;
     } else {
         box.button(QMessageBox::Ok)->setText(QStringLiteral("确定"));
     }
-    if (closeAfterMs > 0)
-        QTimer::singleShot(closeAfterMs, &box, [&box] { box.done(QMessageBox::Ok); });
-    return box.exec() == QMessageBox::Yes;
 }
 
 void QtUserNotices::error(const std::exception &failure)

@@ -6,6 +6,8 @@
 #include <QString>
 #include <QWidget>
 
+class QMessageBox;
+
 #include <exception>
 #include <functional>
 
@@ -16,7 +18,7 @@ namespace lunor::gui {
 class QtUserNotices final : public UserNotices
 {
 public:
-    enum class Kind { Information, Confirm, Plain, Beep, Error, Retry };
+    enum class Kind { Information, Confirm, Plain, Beep, Error, Retry, Announcement };
     struct Notice
     {
         Kind kind;
@@ -59,6 +61,10 @@ public:
     void closingError(const std::string &text, int milliseconds = ClosingErrorMs);
     static constexpr int ClosingErrorMs = 1200;
 
+    // An information box owned by the main window that waits for nobody: it returns at once
+    // and the program goes on while the box is open (the test hook gets it as an Announcement).
+    void announce(const std::string &caption, const std::string &text);
+
     // The application title: the caption of plain dialogs and error boxes.
     static QString applicationTitle();
 
@@ -66,6 +72,8 @@ private:
     // Shows the box, or hands it to the test hook; true when it was answered with Yes.
     bool show(Kind kind, const QString &caption, const QString &text, QWidget *owner = nullptr,
         int closeAfterMs = 0);
+    // Gives a box the icon and the buttons of its kind, the buttons captioned in Chinese.
+    static void prepareBox(QMessageBox &box, Kind kind);
 
     QPointer<QWidget> m_owner;
     bool m_silenced = false;

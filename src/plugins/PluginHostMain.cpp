@@ -4,10 +4,11 @@
 // that use. It reads the program's requests on standard input and reports on standard output
 // (plugins/ModuleProtocol.h). A module sees what it would see in the program: its own path in
 // the plug-in folder, the program folder above it, "Temp.txt" there, a running Qt application
-// with the program's font, icon and skin for its windows.
+// with the program's font, icon, skin and Chinese Qt texts for its windows.
 
 #include "gui/ApplicationIcon.h"
 #include "gui/FixedWindow.h"
+#include "gui/QtTranslation.h"
 #include "platform/HelperProcess.h"
 #include "plugins/InProcessModules.h"
 #include "plugins/ModuleServer.h"
@@ -77,6 +78,9 @@ int main(int argc, char *argv[])
             QApplication::setQuitOnLastWindowClosed(false);
             QApplication::setFont(lunor::gui::windowFont());
             QApplication::setWindowIcon(lunor::gui::applicationIcon());
+            // Qt's own dialogs, buttons and menus in the modules' windows read Chinese, as the
+            // program's do.
+            lunor::gui::installQtChineseTranslation(*application);
             application->installEventFilter(&owner);
         }
         application->setStyleSheet(QString::fromStdString(appearance.styleSheet));

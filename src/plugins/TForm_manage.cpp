@@ -7,6 +7,7 @@
 #include <QCheckBox>
 #include <QHeaderView>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QShowEvent>
 #include <QTreeWidget>
 
@@ -24,6 +25,13 @@ QPushButton *makeButton(QWidget *parent, const char *name, const QString &captio
     button->setObjectName(QString::fromLatin1(name));
     button->setGeometry(geometry);
     return button;
+}
+
+// A text of several lines as one line, its lines joined with a space.
+QString oneLine(const QString &text)
+{
+    static const QRegularExpression lineBreak(QStringLiteral("[\\r\\n]+"));
+    return text.split(lineBreak, Qt::SkipEmptyParts).join(QLatin1Char(' '));
 }
 
 } // namespace
@@ -85,7 +93,10 @@ void TForm_manage::FormShow()
         row->setCheckState(SerialColumn, Qt::Unchecked);
         if (plugin.loaded) {
             row->setText(NameColumn, fromGbk(plugin.displayName.value_or(std::string())));
-            row->setText(HelpColumn, fromGbk(plugin.help.value_or(std::string())));
+            // One line per row; the tooltip has the text as the module gives it.
+            const QString help = fromGbk(plugin.help.value_or(std::string()));
+            row->setText(HelpColumn, oneLine(help));
+            row->setToolTip(HelpColumn, help);
         }
     }
     liebiao->resizeColumnToContents(NameColumn);

@@ -36,7 +36,101 @@ private:
     TaskList::RowId m_id;
 };
 
+constexpr long long SecondsPerDay = 86'400;
+
+// The second of an at-time target with a date, when the text reads exactly as the clock's text
+// of that second would.
+std::optional<long long> datedTarget(const std::string &preset)
+{
+    if (preset.size() <= 8)
+        return std::nullopt;
+    const std::optional<DateTime> target = parseMoment(preset);
+    if (!target || formatDateTime(*target) != preset)
+        return std::nullopt;
+    return target->wallSeconds();
+}
+
+// The second within the day of an at-time target without a date, read as strictly.
+std::optional<long long> timeOfDayTarget(const std::string &preset)
+{
+    if (preset.size() > 8)
+        return std::nullopt;
+    const std::optional<DateTime> target = parseMoment(preset);
+    if (!target || formatTimeOfDay(*target) != preset)
+        return std::nullopt;
+    return target->wallSeconds();
+}
+
+// Seconds from `from` up to the next second that shows the time of day `target` (0 to a day).
+long long untilTimeOfDay(long long from, long long target)
+{
+    return ((target - from) % SecondsPerDay + SecondsPerDay) % SecondsPerDay;
+}
+
+// The seconds an armed row has left; nothing for a row that never runs or does not read.
+std::optional<std::int64_t> secondsLeft(const TaskRow &row, long long now, KelmuFunctions &kelmu)
+{
+    const std::optional<std::int32_t> mode = parseRowNumber(row.text(TaskField::ModeIndex));
+    if (!mode || !row.Running)
+        return std::nullopt;
+    if (*mode == ModeAtTime) {
+        const std::string &preset = row.text(TaskField::Preset);
+        if (const std::optional<long long> dated = datedTarget(preset))
+            return *dated >= now ? std::optional<std::int64_t>(*dated - now) : std::nullopt;
+        if (const std::optional<long long> daily = timeOfDayTarget(preset))
+            return untilTimeOfDay(now, *daily);
+        return std::nullopt;
+    }
+    const std::optional<std::int32_t> counter = parseRowNumber(row.text(TaskField::Counter));
+    if (!counter)
+        return std::nullopt;
+    std::int64_t left = 0;
+    switch (*mode) {
+    case ModeCountdown:
+    case ModeLoop:
+        left = *counter;
+        break;
+    case ModeUptime:
+        left = std::int64_t { *counter } - kelmu.openTime();
+        break;
+    case ModeIdle:
+        left = std::int64_t { *counter } - kelmu.noAction();
+        break;
+    default:
+        return std::nullopt;
+    }
+    return std::max<std::int64_t>(left, 0);
+}
+
 } // namespace
+
+std::optional<NextRun> nextArmedRun(
+    const TaskList &tasks, const DateTime &now, KelmuFunctions &kelmu)
+{
+    const long long second = now.wallSeconds();
+    std::optional<NextRun> next;
+    for (std::size_t position = 0; position < tasks.size(); ++position) {
+        const std::optional<std::int64_t> left = secondsLeft(tasks.row(position), second, kelmu);
+        if (left && (!next || *left < next->secondsLeft))
+            next = NextRun { position, *left };
+    }
+    return next;
+}
+
+std::vector<std::size_t> passedDatedRows(const TaskList &tasks, const DateTime &now)
+{
+    const long long second = now.wallSeconds();
+    std::vector<std::size_t> passed;
+    for (std::size_t position = 0; position < tasks.size(); ++position) {
+        const TaskRow &row = tasks.row(position);
+        if (!row.Running || parseRowNumber(row.text(TaskField::ModeIndex)) != ModeAtTime)
+            continue;
+        const std::optional<long long> target = datedTarget(row.text(TaskField::Preset));
+        if (target && *target < second)
+            passed.push_back(position);
+    }
+    return passed;
+}
 
 std::string plainHms(std::int64_t seconds)
 {
@@ -154,24 +248,16 @@ bool TaskPass::runWaiting(TaskList::RowId id) const
 bool TaskPass::atTimeDue(const std::string &preset) const
 {
     // The target must read exactly as the clock's text of its second would.
-    const std::optional<DateTime> target = parseMoment(preset);
-    if (!target)
-        return false;
-    if (preset.size() > 8) {
-        if (formatDateTime(*target) != preset)
-            return false;
-        const long long second = target->wallSeconds();
-        return second > m_from && second <= m_to;
-    }
-    if (formatTimeOfDay(*target) != preset)
+    if (const std::optional<long long> second = datedTarget(preset))
+        return *second > m_from && *second <= m_to;
+    const std::optional<long long> daily = timeOfDayTarget(preset);
+    if (!daily)
         return false;
     // A time of day is due at the first second after m_from that shows it.
-    constexpr long long Day = 86'400;
-    if (m_to - m_from >= Day)
+    if (m_to - m_from >= SecondsPerDay)
         return true;
     const long long first = m_from + 1;
-    const long long offset = ((target->wallSeconds() - first) % Day + Day) % Day;
-    return first + offset <= m_to;
+    return first + untilTimeOfDay(first, *daily) <= m_to;
 }
 
 std::optional<std::int32_t> TaskPass::armedCount(std::size_t position) const
@@ -221,10 +307,14 @@ std::size_t TaskPass::handleLoop(std::size_t position)
     const std::optional<std::int32_t> counter = armedCount(position);
     if (!counter)
         return position + 1;
-    if (*counter > 0) {
+    // The count is the number of passes up to and including the next run, so an interval of N
+    // runs every N passes (and 0 on every pass, as 1 does). The remaining time shows 0:0:0 in
+    // the pass that runs. A row saved with a count that has already reached 0 runs at once.
+    if (*counter > 1) {
         countDown(position, *counter - 1, plainHms(*counter - 1));
         return position + 1;
     }
+    m_tasks.setText(position, TaskField::RemainingText, plainHms(0));
     // Reload before the run, so that a pass nested in the run does not start it again.
     m_tasks.setText(position, TaskField::Counter, m_tasks.row(position).text(TaskField::Preset));
     const TaskList::RowId id = runOperation(position);

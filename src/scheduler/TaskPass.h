@@ -36,6 +36,21 @@ std::string plainHms(std::int64_t seconds);
 // 32 bits); nothing for any other text.
 std::optional<std::int32_t> parseRowNumber(const std::string &text);
 
+// The next armed row to run, as the pass counts now: its position and the seconds it has left
+// (0 when it is due at the next pass). Rows that never run again (an at-time row whose date has
+// passed) and rows whose numbers do not read are left out; of rows due at the same time the
+// first in the list counts. Nothing when no row is armed.
+struct NextRun
+{
+    std::size_t position = 0;
+    std::int64_t secondsLeft = 0;
+};
+std::optional<NextRun> nextArmedRun(
+    const TaskList &tasks, const DateTime &now, KelmuFunctions &kelmu);
+
+// The armed at-time rows with a date whose moment lies before `now`'s second: they never run.
+std::vector<std::size_t> passedDatedRows(const TaskList &tasks, const DateTime &now);
+
 // The per-second pass over the task list: counts every armed task down in its timing mode
 // and runs the due ones. Passes may nest (a run can keep the message loop going, and the
 // next second's pass then runs inside it); a pass never acts on a row that has moved or gone

@@ -46,4 +46,10 @@ bool TrayIcon::isShown() const
     return m_icon->isVisible();
 }
 
+void TrayIcon::setStatus(const QString &text)
+{
+    if (m_icon->toolTip() != text)
+        m_icon->setToolTip(text);
+}
+
 } // namespace lunor::gui

@@ -20,6 +20,8 @@ public:
 
     void setShown(bool shown);
     bool isShown() const;
+    // The tooltip: what the icon tells about the program. Set only when it changes.
+    void setStatus(const QString &text);
 
     QSystemTrayIcon *icon() const { return m_icon; }
     QMenu *menu() const { return m_menu; }

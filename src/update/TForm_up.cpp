@@ -5,6 +5,7 @@
 
 #include "common/SystemTexts.h"
 #include "gui/GbkText.h"
+#include "gui/GridLineDelegate.h"
 #include "kelmu/KelmuFunctions.h"
 #include "platform/TextCodec.h"
 #include "plugins/UserNotices.h"
@@ -45,6 +46,8 @@ TForm_up::TForm_up(std::string folder, KelmuFunctions &kelmu, UserNotices &notic
     LV_up = new QTreeWidget(this);
     LV_up->setObjectName(QStringLiteral("LV_up"));
     LV_up->setGeometry(8, 8, 544, 217);
+    // Grid lines, and the whole text of a cut cell as its tooltip.
+    LV_up->setItemDelegate(new GridLineDelegate(LV_up));
     LV_up->setRootIsDecorated(false);
     LV_up->setItemsExpandable(false);
     LV_up->setAllColumnsShowFocus(true);

@@ -176,6 +176,45 @@ TEST_F(HidingTest, MenuEntryAndDoubleClickShowTheWindowAndRemoveTheIcon)
     }
 }
 
+TEST_F(HidingTest, TheIconsTooltipNamesTheNextArmedRowWhileTheIconIsShown)
+{
+    folder.writeConfig("[config]\nCB_save=1\n");
+    folder.writeMission(
+        "[1]\n1=A - 倒计时方式\n2=记录器\n3=稍后\n4=剩余时间\n5=保留\n6=100\n7=100\n8=0\nbool=1\n"
+        "[2]\n1=A - 倒计时方式\n2=记录器\n3=停止的\n4=剩余时间\n5=保留\n6=5\n7=5\n8=0\nbool=0\n"
+        "[3]\n1=A - 循环方式\n2=备份\n3=备份 "
+        "/home/用户/文档/很长很长的一个路径/还有更多的文字在这里\n"
+        "4=剩余时间\n5=\n6=70\n7=70\n8=2\nbool=1\n");
+    start();
+    const auto tip = [this] { return trayIcon()->toolTip(); };
+    const QString next
+        = QStringLiteral("Lunor定时系统\n下一个任务：备份（备份 "
+                         "/home/用户/文档/很长很长的一个路径/还有更多的文…）\n剩余时间：");
+
+    QTest::mouseClick(child<QPushButton>(*window, "yincang"), Qt::LeftButton);
+    ASSERT_TRUE(trayShown());
+    EXPECT_EQ(tip(), next + QStringLiteral("0:1:10"));
+    window->TimeTimer();
+    EXPECT_EQ(tip(), next + QStringLiteral("0:1:9"));
+
+    // Not shown, the tooltip is left alone; shown again, it is up to date at once.
+    window->ShowFormClick();
+    window->TimeTimer();
+    EXPECT_EQ(tip(), next + QStringLiteral("0:1:9"));
+    window->yincangClick();
+    EXPECT_EQ(tip(), next + QStringLiteral("0:1:8"));
+}
+
+TEST_F(HidingTest, TheIconsTooltipSaysWhenNoTaskIsArmed)
+{
+    folder.writeConfig("[config]\nCB_save=1\nCB_hidewindow=1\n");
+    folder.writeMission(
+        "[1]\n1=A - 倒计时方式\n2=记录器\n3=\n4=剩余时间\n5=保留\n6=5\n7=5\n8=0\nbool=0\n");
+    start();
+    ASSERT_TRUE(trayShown());
+    EXPECT_EQ(trayIcon()->toolTip(), QStringLiteral("Lunor定时系统\n没有等待执行的任务"));
+}
+
 TEST_F(HidingTest, ASingleClickOnTheIconDoesNothing)
 {
     folder.writeConfig("[config]\nCB_hidewindow=1\n");

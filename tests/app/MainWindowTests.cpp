@@ -27,6 +27,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QSpinBox>
@@ -35,6 +36,7 @@
 #include <QTimeEdit>
 #include <QTreeView>
 #include <QUrl>
+#include <QWindow>
 
 #include <gtest/gtest.h>
 
@@ -76,6 +78,12 @@ MissionRow countdownRow(const std::string &serial, const std::string &counter,
 MissionRow loopRow(const std::string &serial, const std::string &counter)
 {
     return { serial, "A - 循环方式", "记录器", "", "", counter, "2", true };
+}
+
+MissionRow atTimeRow(const std::string &serial, const std::string &moment,
+    const std::string &parameter, bool running = true)
+{
+    return { serial, "B - 定时方式", "记录器", parameter, "保留", moment, "1", running };
 }
 
 std::string mission(const std::vector<MissionRow> &rows)
@@ -489,6 +497,110 @@ TEST_F(MainWindowTest, DueRowsRunThroughThePlugInOnTheTimer)
     EXPECT_FALSE(control<QLabel>("StatusPanel0")->text().isEmpty());
 }
 
+// Watches the boxes as they appear: whether the main window was on the screen by then.
+class BoxWatch : public QObject
+{
+public:
+    explicit BoxWatch(QWidget *window)
+        : m_window(window)
+    {
+        QApplication::instance()->installEventFilter(this);
+    }
+    ~BoxWatch() override { QApplication::instance()->removeEventFilter(this); }
+
+    int boxes = 0;
+    bool windowWasExposed = true;
+
+protected:
+    bool eventFilter(QObject *object, QEvent *event) override
+    {
+        if (event->type() == QEvent::Show && qobject_cast<QMessageBox *>(object)) {
+            ++boxes;
+            const QWindow *handle = m_window->windowHandle();
+            windowWasExposed = windowWasExposed && handle && handle->isExposed();
+        }
+        return false;
+    }
+
+private:
+    QWidget *m_window;
+};
+
+TEST_F(MainWindowTest, DatedRowsThatPassedBeforeTheStartAreListedOnceWithoutHoldingTheTasks)
+{
+    // The real box, not the recorder.
+    gui::QtUserNotices::setTestHook({});
+    TestClock clock;
+    clock.current = { 2008, 12, 20, 14, 30, 5, 0 };
+    folder.installRecorder();
+    folder.writeConfig("[config]\nCB_save=1\n");
+    folder.writeMission(mission({ atTimeRow("1", "2008-12-20 14:00:00", "关机 /tmp/备份"),
+        atTimeRow("2", "2008-12-21 08:00:00", "明天"),
+        atTimeRow("3", "2008-12-19 08:00:00", "已停止", false), countdownRow("4", "100"),
+        atTimeRow("5", "2007-01-02 03:04:05", ""), atTimeRow("6", "14:00:00", "每天") }));
+    program = std::make_unique<ProgramWindow>(folder.path(), nullptr, &clock);
+    window = &program->window;
+    BoxWatch watch(window);
+    window->show();
+
+    QPointer<QMessageBox> box;
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            box = window->findChild<QMessageBox *>();
+            return box && box->isVisible();
+        },
+        5000));
+    EXPECT_TRUE(watch.windowWasExposed);
+    EXPECT_EQ(box->windowTitle(), QStringLiteral("提示"));
+    EXPECT_EQ(box->icon(), QMessageBox::Information);
+    EXPECT_EQ(box->parentWidget(), window);
+    EXPECT_FALSE(box->isModal());
+    const QString text = box->text();
+    EXPECT_TRUE(text.contains(QStringLiteral("\n2008-12-20 14:00:00　记录器（关机 /tmp/备份）\n")))
+        << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("\n2007-01-02 03:04:05　记录器\n")))
+        << text.toStdString();
+    for (const char *other : { "明天", "已停止", "每天", "2008-12-19" })
+        EXPECT_FALSE(text.contains(QString::fromUtf8(other))) << other;
+
+    // The tasks go on while it is open, and the passed rows stay as they were.
+    QTRY_VERIFY_WITH_TIMEOUT(std::stoi(tasks().row(3).text(TaskField::Counter)) < 99, 5000);
+    EXPECT_TRUE(box->isVisible());
+    EXPECT_TRUE(tasks().row(0).Running);
+    EXPECT_EQ(tasks().row(0).text(TaskField::Preset), "2008-12-20 14:00:00");
+    EXPECT_TRUE(folder.runCalls().empty());
+
+    // Once closed it does not come back, also not when the window is shown again.
+    QTest::mouseClick(box->button(QMessageBox::Ok), Qt::LeftButton);
+    QTRY_VERIFY(box.isNull());
+    window->hide();
+    window->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+    QTest::qWait(200);
+    EXPECT_EQ(watch.boxes, 1);
+}
+
+TEST_F(MainWindowTest, StartingHiddenThePassedRowsNoticeComesWithoutTheWindow)
+{
+    TestClock clock;
+    clock.current = { 2008, 12, 20, 14, 30, 5, 0 };
+    folder.writeConfig("[config]\nCB_save=1\nCB_hidewindow=1\n");
+    folder.writeMission(mission({ atTimeRow("1", "2008-12-20 14:30:04", "p") }));
+    program = std::make_unique<ProgramWindow>(folder.path(), nullptr, &clock);
+    window = &program->window;
+    QTRY_COMPARE(notices.ofKind(Kind::Announcement).size(), 1u);
+    const auto notice = notices.ofKind(Kind::Announcement).front();
+    EXPECT_EQ(notice.caption, QStringLiteral("提示"));
+    EXPECT_EQ(notice.owner, window);
+    EXPECT_TRUE(notice.text.contains(QStringLiteral("2008-12-20 14:30:04　记录器（p）")));
+    EXPECT_FALSE(window->isVisible());
+
+    window->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+    QTest::qWait(100);
+    EXPECT_EQ(notices.ofKind(Kind::Announcement).size(), 1u);
+}
+
 // ------------------------------------------------------------------------------------------
 // Task entry
 
@@ -711,6 +823,62 @@ TEST_F(MainWindowTest, DeleteRemovesTheSelectedRowByButtonAndByMenu)
     ASSERT_EQ(tasks().size(), 1u);
     EXPECT_EQ(tasks().row(0).SerialNo, "3");
     EXPECT_TRUE(notices.notices.empty());
+}
+
+TEST_F(MainWindowTest, DeleteKeyOnTheFocusedListDeletesTheSelectedRow)
+{
+    folder.writeConfig("[config]\nCB_save=1\n");
+    folder.writeMission(
+        mission({ countdownRow("1", "100"), countdownRow("2", "100"), countdownRow("3", "100") }));
+    open();
+    window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+
+    // The key belongs to the list: in the hours field it edits the field.
+    QTest::mouseClick(list()->viewport(), Qt::LeftButton, {}, rowCentre(1));
+    auto *hours = control<QSpinBox>("SE_xiaoshi");
+    QTest::mouseClick(hours->findChild<QLineEdit *>(), Qt::LeftButton);
+    ASSERT_TRUE(hours->findChild<QLineEdit *>()->hasFocus());
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Delete);
+    EXPECT_EQ(tasks().size(), 3u);
+
+    clickRow(1);
+    ASSERT_TRUE(list()->hasFocus());
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Delete);
+    ASSERT_EQ(tasks().size(), 2u);
+    EXPECT_EQ(tasks().row(0).SerialNo, "1");
+    EXPECT_EQ(tasks().row(1).SerialNo, "3");
+
+    // Nothing is selected after a deletion: the key asks for a row, as the button does.
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Delete);
+    EXPECT_EQ(tasks().size(), 2u);
+    ASSERT_EQ(notices.notices.size(), 1u);
+    EXPECT_EQ(notices.notices[0].kind, Kind::Information);
+    EXPECT_EQ(notices.notices[0].text, QStringLiteral("请先选择一条记录！"));
+}
+
+TEST_F(MainWindowTest, ANewRowIsSelectedAndScrolledIntoView)
+{
+    folder.installRecorder();
+    folder.writeConfig("[config]\nCB_save=1\n");
+    std::vector<MissionRow> rows;
+    for (int serial = 1; serial <= 12; ++serial)
+        rows.push_back(countdownRow(std::to_string(serial), "100"));
+    folder.writeMission(mission(rows));
+    open();
+    clickRow(0);
+
+    QTest::mouseClick(control<QPushButton>("tianjia"), Qt::LeftButton);
+
+    ASSERT_EQ(tasks().size(), 13u);
+    const QModelIndexList selected = list()->selectionModel()->selectedRows();
+    ASSERT_EQ(selected.size(), 1);
+    EXPECT_EQ(selected.first().row(), 12);
+    const QRect shown = list()->visualRect(list()->model()->index(12, 1));
+    EXPECT_TRUE(list()->viewport()->rect().contains(shown)) << shown.y();
+    // The menu and the keys act on it.
+    chooseFromMenu(popUpMenu(12), "menu_del");
+    EXPECT_EQ(tasks().size(), 12u);
 }
 
 TEST_F(MainWindowTest, AfterADeletionNothingIsSelected)

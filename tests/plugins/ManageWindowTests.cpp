@@ -48,6 +48,8 @@ void PrintTo(const Row &row, std::ostream *out)
 }
 
 const QString RecorderHelp = QStringLiteral("记录器的帮助：\r\n把每次调用写进记录文件。\r\nLine 3");
+// The help as the list shows it: one line.
+const QString RecorderHelpLine = QStringLiteral("记录器的帮助： 把每次调用写进记录文件。 Line 3");
 
 class ManageWindowTest : public ::testing::Test
 {
@@ -163,10 +165,15 @@ TEST_F(ManageWindowTest, EveryEntryIsListedWithItsNumberNamesAndHelp)
     show();
 
     EXPECT_EQ(rows(),
-        (std::vector<Row> { { "1", "a.dll", "记录器", RecorderHelp },
-            { "2", "b.dll", "", RecorderHelp }, { "3", "c.dll", "", "" },
-            { "4", "d.dll", "Other operation", RecorderHelp }, { "5", "e.dll", "记录器", "" },
+        (std::vector<Row> { { "1", "a.dll", "记录器", RecorderHelpLine },
+            { "2", "b.dll", "", RecorderHelpLine }, { "3", "c.dll", "", "" },
+            { "4", "d.dll", "Other operation", RecorderHelpLine }, { "5", "e.dll", "记录器", "" },
             { "6", "f.dll", "", "" } }));
+    // Every row is one line high; the tooltip has the help as the module gives it.
+    EXPECT_EQ(list()->topLevelItem(0)->toolTip(3), RecorderHelp);
+    for (int i = 1; i < list()->topLevelItemCount(); ++i)
+        EXPECT_EQ(list()->visualItemRect(list()->topLevelItem(i)).height(),
+            list()->visualItemRect(list()->topLevelItem(0)).height());
     for (const std::string name : { "a.dll", "b.dll", "d.dll", "e.dll" })
         EXPECT_FALSE(platform::systemModuleLoader().isLoaded(plugin(name))) << name;
     for (int i = 0; i < list()->topLevelItemCount(); ++i)

@@ -157,35 +157,105 @@ TEST_F(TaskPassTest, CountdownShowsIntToTimeOfTheNewCount)
     EXPECT_EQ(remaining(0), "T59");
 }
 
-TEST_F(TaskPassTest, LoopRunsEveryPresetPlusOnePassesAndStaysArmed)
+TEST_F(TaskPassTest, LoopRunsEveryIntervalPassesAndStaysArmed)
 {
-    for (int preset : { 0, 2 }) {
+    const struct
+    {
+        const char *counter;
+        const char *preset;
+        std::vector<int> runPasses;
+        std::vector<std::string> shown;
+    } cases[] = {
+        // An interval of 0 runs on every pass, as 1 does.
+        { "0", "0", { 1, 2, 3, 4, 5, 6 }, {} },
+        { "1", "1", { 1, 2, 3, 4, 5, 6 }, {} },
+        // A new row with an interval of 3 s: every third second, counting down to 0:0:0.
+        { "3", "3", { 3, 6 }, { "0:0:2", "0:0:1", "0:0:0", "0:0:2", "0:0:1", "0:0:0" } },
+        // Saved just before a run: it runs at once, then at its interval.
+        { "0", "3", { 1, 4 }, { "0:0:0", "0:0:2", "0:0:1", "0:0:0", "0:0:2", "0:0:1" } },
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(std::string(c.counter) + "/" + c.preset);
         tasks.clear();
         runner.runs.clear();
-        const std::string p = std::to_string(preset);
         // "删除" must not make the pass delete or disarm a loop row.
-        add(ModeLoop, p, p, remove);
+        add(ModeLoop, c.counter, c.preset, remove);
         std::vector<std::string> shown;
         std::vector<int> runPasses;
-        for (int passNo = 1; passNo <= 3 * (preset + 1); ++passNo) {
+        for (int passNo = 1; passNo <= 6; ++passNo) {
             const std::size_t before = runner.runs.size();
             pass.liebiao_caozuo(clock.current);
             if (runner.runs.size() != before)
                 runPasses.push_back(passNo);
             shown.push_back(remaining(0));
         }
-        const std::vector<int> expectedPasses = { preset + 1, 2 * (preset + 1), 3 * (preset + 1) };
-        EXPECT_EQ(runPasses, expectedPasses) << preset;
+        EXPECT_EQ(runPasses, c.runPasses);
         ASSERT_EQ(tasks.size(), 1u);
         EXPECT_TRUE(at(0).Running);
         EXPECT_EQ(at(0).RowImage, 0);
-        EXPECT_EQ(at(0).text(TaskField::Counter), p);
-        if (preset == 2) {
-            EXPECT_EQ(shown,
-                (std::vector<std::string> { "0:0:1", "0:0:0", "0:0:0", "0:0:1", "0:0:0", "0:0:0",
-                    "0:0:1", "0:0:0", "0:0:0" }));
+        if (!c.shown.empty()) {
+            EXPECT_EQ(shown, c.shown);
         }
     }
+}
+
+TEST_F(TaskPassTest, NextArmedRunIsTheRowWithTheLeastTimeLeft)
+{
+    clock.current = { 2008, 12, 20, 14, 30, 5, 0 };
+    kelmu.uptime = 1000;
+    kelmu.idle = 100;
+    const struct
+    {
+        const char *name;
+        int mode;
+        const char *counter;
+        bool running;
+        std::optional<std::int64_t> left; // nothing: the row never counts
+    } cases[] = {
+        { "countdown", ModeCountdown, "90", true, 90 },
+        { "stopped", ModeCountdown, "1", false, std::nullopt },
+        { "loop", ModeLoop, "15", true, 15 },
+        { "damaged", ModeLoop, "x", true, std::nullopt },
+        { "dated", ModeAtTime, "2008-12-20 15:30:05", true, 3600 },
+        { "dated passed", ModeAtTime, "2008-12-20 14:30:04", true, std::nullopt },
+        { "daily later", ModeAtTime, "14:31:05", true, 60 },
+        { "daily tomorrow", ModeAtTime, "14:30:04", true, 86'399 },
+        { "uptime", ModeUptime, "1030", true, 30 },
+        { "uptime passed", ModeUptime, "900", true, 0 },
+        { "idle", ModeIdle, "160", true, 60 },
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        tasks.clear();
+        add(ModeCountdown, "100000", "100000", keep, "far");
+        add(c.mode, c.counter, c.counter, keep, "row", c.running);
+        const std::optional<NextRun> next = nextArmedRun(tasks, clock.current, kelmu);
+        ASSERT_TRUE(next.has_value());
+        EXPECT_EQ(next->position, c.left ? 1u : 0u);
+        EXPECT_EQ(next->secondsLeft, c.left.value_or(100000));
+    }
+
+    // Of two rows due together the first counts; a list with nothing armed has no next run.
+    tasks.clear();
+    add(ModeCountdown, "5", "5", keep, "first");
+    add(ModeLoop, "5", "5", "", "second");
+    EXPECT_EQ(nextArmedRun(tasks, clock.current, kelmu)->position, 0u);
+    tasks.clear();
+    add(ModeCountdown, "5", "5", keep, "stopped", false);
+    EXPECT_FALSE(nextArmedRun(tasks, clock.current, kelmu).has_value());
+}
+
+TEST_F(TaskPassTest, PassedDatedRowsAreTheArmedAtTimeRowsWhoseMomentIsOver)
+{
+    clock.current = { 2008, 12, 20, 14, 30, 5, 0 };
+    add(ModeAtTime, "2008-12-20 14:30:04", "2008-12-20 14:30:04", keep, "passed");
+    add(ModeAtTime, "2008-12-20 14:30:05", "2008-12-20 14:30:05", keep, "now");
+    add(ModeAtTime, "2007-01-01 00:00:00", "2007-01-01 00:00:00", keep, "stopped", false);
+    add(ModeAtTime, "14:00:00", "14:00:00", keep, "daily");
+    add(ModeAtTime, "2008-2-1 00:00:00", "2008-2-1 00:00:00", keep, "damaged");
+    add(ModeCountdown, "0", "0", keep, "countdown");
+    add(ModeAtTime, "2001-05-06 07:08:09", "2001-05-06 07:08:09", keep, "long ago");
+    EXPECT_EQ(passedDatedRows(tasks, clock.current), (std::vector<std::size_t> { 0, 6 }));
 }
 
 TEST_F(TaskPassTest, AtTimeRunsOnlyWhenTheClockShowsItsPreset)
