@@ -53,6 +53,8 @@ public:
     HelperChannel &operator=(const HelperChannel &) = delete;
 
     bool started() const { return m_started; }
+    // Whether a wait ended because the program is ending: no further wait can be served.
+    bool abandoned() const { return m_abandoned; }
 
     void send(const Message &message)
     {
@@ -106,6 +108,7 @@ public:
                     return payload;
                 // Too late, or neither the helper nor the time limit ended the wait: the
                 // program is ending.
+                m_abandoned = !late;
                 return end();
             }
             if (limit)
@@ -126,6 +129,7 @@ private:
     std::unique_ptr<QProcess> m_process;
     std::string m_buffer;
     bool m_started = false;
+    bool m_abandoned = false;
 };
 
 class HelperSession final : public ModuleSession
@@ -301,6 +305,9 @@ std::vector<ModuleDescription> HelperModules::describe(
                 next = paths.size();
                 break;
             }
+            // The program is ending: the rest stays undescribed, without a helper each.
+            if (channel.abandoned())
+                return descriptions;
             const std::optional<ModuleDescription> description
                 = reply ? readDescription(*reply) : std::nullopt;
             if (!description) {

@@ -73,7 +73,8 @@ enum class Moment {
     VersionQuestionOpen,
     DamagedListNotice,
     FallbackNotice,
-    TimeSyncWaits
+    TimeSyncWaits,
+    CatalogueWaits
 };
 
 struct SignalCase
@@ -103,6 +104,10 @@ std::string website;
         // Accepted and never answered: the download waits.
         QObject::connect(&silentSite, &QTcpServer::newConnection,
             [] { QTimer::singleShot(200, [] { sendTermination(); }); });
+        break;
+    case Moment::CatalogueWaits:
+        // The first module of the folder never finishes loading: the catalogue rebuild waits.
+        QTimer::singleShot(300ms, [] { sendTermination(); });
         break;
     case Moment::TimeSyncWaits:
         silentTimeServer.bind(QHostAddress::LocalHost, 0);
@@ -190,6 +195,24 @@ INSTANTIATE_TEST_SUITE_P(Waits, StartUpSignalTest,
         SignalCase { "TimeSyncWaits", Moment::TimeSyncWaits,
             "[config]\nCB_save=1\nCB_time=1\nCB_timeser=127.0.0.1\n" }),
     [](const auto &info) { return std::string(info.param.name); });
+
+// A request to end while the catalogue rebuild waits for a module that never finishes loading:
+// the process ends with status 0, and the task list, not loaded yet, is not saved over.
+TEST(StartUpSignal, WhileTheCatalogueIsRebuiltTheRestOfTheFolderIsLeft)
+{
+    ProgramFolder folder;
+    folder.writeConfig("[config]\nCB_save=1\n");
+    const std::string row = "[1]\n1=A - 倒计时方式\n2=记录器\n8=0\nbool=0\n";
+    folder.writeMission(row);
+    copyFixturePlugin("faulty-load-hang.dll", folder.path() + "程序功能/a-hang.dll");
+    for (int index = 0; index < 20; ++index)
+        copyFixturePlugin(
+            "recorder.dll", folder.path() + "程序功能/m" + std::to_string(index) + ".dll");
+
+    EXPECT_EXIT(runProgram(folder.path(), { "CatalogueWaits", Moment::CatalogueWaits, "" }),
+        ::testing::ExitedWithCode(0), "");
+    EXPECT_EQ(folder.readText("mission.mss"), row);
+}
 
 } // namespace
 } // namespace lunor::test
