@@ -159,23 +159,51 @@ TEST_F(FaultyModules, AnAnswerInTimeCountsThoughAPassInsideTheWaitTookLonger)
     EXPECT_EQ(program.calls(), std::vector<std::string> { "good.dll Run" });
 }
 
-// The help button and task entry treat a module that faults like one that does not load.
-TEST_F(FaultyModules, HelpAndParameterOfAModuleThatCrashesWhileLoading)
+// The help button and task entry treat a module that faults while it is asked like one that
+// does not load.
+struct AskCase
 {
-    add("faulty-load-crash.dll", "bad");
+    const char *name;
+    const char *fixture;
+    bool parameterChosen;
+    std::vector<std::string> expectedNotices;
+};
+
+void PrintTo(const AskCase &c, std::ostream *out)
+{
+    *out << c.name;
+}
+
+class FaultyAsk : public FaultyModules, public ::testing::WithParamInterface<AskCase>
+{
+};
+
+TEST_P(FaultyAsk, HelpAndParameterReportTheModuleAsBroken)
+{
+    add(GetParam().fixture, "bad");
 
     host.showHelp("bad");
-    EXPECT_FALSE(host.obtainParameter("bad"));
+    EXPECT_EQ(host.obtainParameter("bad").has_value(), GetParam().parameterChosen);
 
-    EXPECT_EQ(shown(), (std::vector<std::string> { BrokenPlain, "beep||", BrokenPlain }));
+    EXPECT_EQ(shown(), GetParam().expectedNotices);
 }
+
+INSTANTIATE_TEST_SUITE_P(Cases, FaultyAsk,
+    ::testing::Values(AskCase { "loading_crashes", "faulty-load-crash.dll", false,
+                          { BrokenPlain, "beep||", BrokenPlain } },
+        // Help faults: its box says nothing of the module; Parameter goes on as usual.
+        AskCase { "help_crashes", "faulty-help-crash.dll", true, { BrokenPlain } },
+        AskCase { "help_never_returns", "faulty-help-hang.dll", true, { BrokenPlain } },
+        AskCase { "parameter_crashes", "faulty-parameter-crash.dll", false,
+            { "information|提示帮助|A module that fails on purpose.", "beep||", BrokenPlain } }),
+    [](const auto &info) { return std::string(info.param.name); });
 
 // The catalogue and the listings skip every module that faults or does not answer in time,
 // and keep every other one, in listing order, with one helper per fault at most.
 TEST_F(FaultyModules, CatalogueAndListingsSkipTheModulesThatFault)
 {
-    for (const char *fault : { "load-crash", "load-hang", "name-crash", "name-hang", "run-crash",
-             "run-exit", "run-hang" })
+    for (const char *fault : { "load-crash", "load-hang", "name-crash", "name-hang", "help-crash",
+             "help-hang", "run-crash", "run-exit", "run-hang" })
         program.install(
             std::string("faulty-") + fault + ".dll", std::string("m-") + fault + ".dll");
     program.install("recorder.dll", "a-recorder.dll");
@@ -183,8 +211,8 @@ TEST_F(FaultyModules, CatalogueAndListingsSkipTheModulesThatFault)
 
     GetUpDate(config, program.pluginFolder(), modules);
     EXPECT_EQ(catalogueNames(config),
-        (std::vector<std::string> {
-            gbk("记录器"), "Faulty run-crash", "Faulty run-exit", "Faulty run-hang" }));
+        (std::vector<std::string> { gbk("记录器"), "Faulty help-crash", "Faulty help-hang",
+            "Faulty run-crash", "Faulty run-exit", "Faulty run-hang" }));
     EXPECT_EQ(config.readString("Package", gbk("记录器"), ""), "z-recorder.dll");
 
     std::vector<std::string> listed;
@@ -192,9 +220,9 @@ TEST_F(FaultyModules, CatalogueAndListingsSkipTheModulesThatFault)
         listed.push_back(
             plugin.fileName + (plugin.loaded ? " " + plugin.displayName.value_or("?") : ""));
     EXPECT_EQ(listed,
-        (std::vector<std::string> { "a-recorder.dll " + gbk("记录器"), "m-load-crash.dll",
-            "m-load-hang.dll", "m-name-crash.dll", "m-name-hang.dll",
-            "m-run-crash.dll Faulty run-crash", "m-run-exit.dll Faulty run-exit",
+        (std::vector<std::string> { "a-recorder.dll " + gbk("记录器"), "m-help-crash.dll",
+            "m-help-hang.dll", "m-load-crash.dll", "m-load-hang.dll", "m-name-crash.dll",
+            "m-name-hang.dll", "m-run-crash.dll Faulty run-crash", "m-run-exit.dll Faulty run-exit",
             "m-run-hang.dll Faulty run-hang", "z-recorder.dll " + gbk("记录器") }));
     // Neither listing ran anything.
     for (const std::string &call : program.calls())
