@@ -3,6 +3,7 @@
 #include "plugins/ModuleProtocol.h"
 
 #include <QApplication>
+#include <QEvent>
 #include <QEventLoop>
 #include <QGuiApplication>
 #include <QProcess>
@@ -132,6 +133,62 @@ private:
     bool m_abandoned = false;
 };
 
+// While a module's parameter dialog is open, the program's windows take no input, as they
+// took none while the dialog was modal within the program: a second click on the button that
+// opened it, or a close of the window it belongs to, is not taken meanwhile. They still paint,
+// the timer's passes go on, and a box that the program opens meanwhile can be answered.
+class InputBlocker final : public QObject
+{
+public:
+    InputBlocker()
+    {
+        if (QCoreApplication *application = QCoreApplication::instance())
+            application->installEventFilter(this);
+    }
+    ~InputBlocker() override
+    {
+        if (QCoreApplication *application = QCoreApplication::instance())
+            application->removeEventFilter(this);
+    }
+    InputBlocker(const InputBlocker &) = delete;
+    InputBlocker &operator=(const InputBlocker &) = delete;
+
+protected:
+    static bool blocked(QObject *watched)
+    {
+        return watched->isWidgetType() && !static_cast<QWidget *>(watched)->window()->isModal();
+    }
+
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        switch (event->type()) {
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonRelease:
+        case QEvent::MouseButtonDblClick:
+        case QEvent::Wheel:
+        case QEvent::KeyPress:
+        case QEvent::KeyRelease:
+        case QEvent::ShortcutOverride:
+        case QEvent::Shortcut:
+        case QEvent::ContextMenu:
+            if (blocked(watched)) {
+                if (event->type() == QEvent::MouseButtonPress)
+                    QApplication::beep();
+                return true;
+            }
+            return false;
+        case QEvent::Close:
+            if (blocked(watched) && event->spontaneous()) {
+                event->ignore();
+                return true;
+            }
+            return false;
+        default:
+            return false;
+        }
+    }
+};
+
 class HelperSession final : public ModuleSession
 {
 public:
@@ -162,7 +219,11 @@ public:
     Choice parameter() override
     {
         sendAppearance();
-        const std::optional<MessageReader> reply = ask(Message(Kind::Parameter), std::nullopt);
+        std::optional<MessageReader> reply;
+        {
+            const InputBlocker blocker;
+            reply = ask(Message(Kind::Parameter), std::nullopt);
+        }
         // Focus goes back to the window the dialog belonged to, as it would within one process.
         if (m_owner && m_owner->isVisible())
             m_owner->activateWindow();

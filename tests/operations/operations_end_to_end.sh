@@ -127,11 +127,21 @@ wait_for 20 has_main_window || fail "no main window"
 main=$(main_window)
 # "添加记录" with the first operation, "提醒消息", selected (no window manager: the window is at
 # the screen's origin).
-xdotool mousemove --window "$main" 604 44 click 1
 dialog_window() { xdotool search --onlyvisible --name "提醒消息 - 参数" 2>/dev/null | head -n 1; }
 has_dialog() { [ -n "$(dialog_window)" ]; }
-wait_for 20 has_dialog || fail "no parameter dialog"
+# A window just mapped on a busy machine may not take the first click yet: click again, once a
+# second, until the dialog is there.
+click_add() {
+    xdotool mousemove --window "$main" 604 44 click 1
+    wait_for 1 has_dialog
+}
+wait_for 20 click_add || fail "no parameter dialog"
 dialog=$(dialog_window)
+# A careless second click on "添加记录" while the dialog is open opens no second one.
+xdotool mousemove --window "$main" 604 44 click 1
+sleep 1
+dialogs=$(xdotool search --onlyvisible --name "提醒消息 - 参数" 2>/dev/null | wc -l)
+[ "$dialogs" -eq 1 ] || fail "$dialogs parameter dialogs after a second click"
 owner=$(xprop -id "$dialog" WM_TRANSIENT_FOR 2>/dev/null | sed -n 's/.*# //p')
 [ "$owner" = "$(printf '0x%x' "$main")" ] || fail "the dialog belongs to '$owner', not to the main window"
 # The keys reach the dialog of the helper process: a message, Tab to OK, Enter.
@@ -141,7 +151,8 @@ dialog_closed() { ! has_dialog; }
 wait_for 10 dialog_closed || fail "the dialog did not close"
 import -window root "$output_dir/operations_end_to_end_parameter.png" || fail "no screenshot"
 stop "$pid" || fail "exit status $? after SIGTERM"
-utf8 "$folder/mission.mss" | grep -q '^2=提醒消息$' || fail "no task added: $(utf8 "$folder/mission.mss")"
+rows=$(utf8 "$folder/mission.mss" | grep -c '^2=提醒消息$')
+[ "$rows" -eq 1 ] || fail "$rows tasks added: $(utf8 "$folder/mission.mss")"
 
 kill "$fake_pid" "$bus_pid" 2>/dev/null
 wait "$fake_pid" "$bus_pid" 2>/dev/null
