@@ -24,9 +24,6 @@ namespace {
 
 using namespace std::chrono_literals;
 
-const std::string BrokenBox = "information|提示帮助|程序错误，请重新安装程序！";
-const std::string BrokenPlain = "plain||程序错误，请重新安装程序！";
-
 class FaultyModules : public ::testing::Test
 {
 protected:
@@ -39,15 +36,7 @@ protected:
         config.writeString("Package", name, name + ".dll");
     }
 
-    std::vector<std::string> shown() const
-    {
-        std::vector<std::string> result;
-        for (const auto &notice : notices.notices) {
-            result.push_back(notice.kind + "|" + platform::gbkToUtf8(notice.caption) + "|"
-                + platform::gbkToUtf8(notice.text));
-        }
-        return result;
-    }
+    std::vector<std::string> shown() const { return shownNotices(notices); }
 
     FixtureEnvironment environment;
     ProgramFolder program;
@@ -89,7 +78,7 @@ TEST_P(FaultyRun, IsReportedAsBrokenAndTheNextRunWorks)
 
     std::vector<std::string> expectedNotices { BrokenBox };
     if (c.confirmation)
-        expectedNotices.emplace_back("confirm|确认执行|您确认执行“记录器”的任务吗？");
+        expectedNotices.push_back(RecorderConfirm);
     EXPECT_EQ(shown(), expectedNotices);
     std::vector<std::string> calls = c.expectedCalls;
     if (c.confirmation)

@@ -19,11 +19,6 @@ namespace {
 
 using Environment = std::vector<std::pair<std::string, std::string>>;
 
-const std::string BrokenBox = "information|提示帮助|程序错误，请重新安装程序！";
-const std::string RecorderConfirm = "confirm|确认执行|您确认执行“记录器”的任务吗？";
-const std::string Beep = "beep||";
-const std::string BrokenPlain = "plain||程序错误，请重新安装程序！";
-
 // How the module file "op.dll" of the operation "Op" is provided.
 enum class ModuleFile { None, Fixture, NotAModule, Folder };
 
@@ -67,16 +62,7 @@ protected:
             environment.set(name, value);
     }
 
-    // The notices as "kind|caption|text", in UTF-8 for readable failures.
-    std::vector<std::string> shown() const
-    {
-        std::vector<std::string> result;
-        for (const auto &notice : notices.notices) {
-            result.push_back(notice.kind + "|" + platform::gbkToUtf8(notice.caption) + "|"
-                + platform::gbkToUtf8(notice.text));
-        }
-        return result;
-    }
+    std::vector<std::string> shown() const { return shownNotices(notices); }
 
     FixtureEnvironment environment;
     ProgramFolder program;
