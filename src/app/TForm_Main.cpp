@@ -608,17 +608,16 @@ void TForm_Main::TimeTimer()
     m_statusPanels[2]->setText(fromGbk(texts.idle));
     m_program.tick(now);
     if (Icon->isShown())
-        refreshTrayTip();
+        refreshTrayTip(now);
 }
 
-void TForm_Main::refreshTrayTip()
+void TForm_Main::refreshTrayTip(const DateTime &now)
 {
     if (m_program.closed())
         return;
     QString tip = QString::fromUtf8(ProgramName);
     const TaskList &list = m_program.tasks();
-    if (const std::optional<NextRun> next
-        = nextArmedRun(list, m_program.now(), m_program.kelmu())) {
+    if (const std::optional<NextRun> next = nextArmedRun(list, now, m_program.kelmu())) {
         tip += QStringLiteral("\n下一个任务：") + operationWithParameter(list.row(next->position))
             + QStringLiteral("\n剩余时间：") + fromGbk(plainHms(next->secondsLeft));
     } else {
@@ -631,7 +630,7 @@ void TForm_Main::showTrayIcon(bool shown)
 {
     Icon->setShown(shown);
     if (shown)
-        refreshTrayTip();
+        refreshTrayTip(m_program.now());
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "gui/FixedWindow.h"
+#include "kelmu/DateTime.h"
 #include "scheduler/TaskList.h"
 
 #include <QPointer>
@@ -158,7 +159,7 @@ private:
     void forgetSelection();
     // The tray icon's tooltip names the next armed row to run; brought up to date each second
     // while the icon is shown.
-    void refreshTrayTip();
+    void refreshTrayTip(const DateTime &now);
     void showTrayIcon(bool shown);
     // The notice of the armed rows with a date that passed before the start (they never
     // run); empty when there are none.

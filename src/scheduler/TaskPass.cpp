@@ -68,7 +68,36 @@ long long untilTimeOfDay(long long from, long long target)
 }
 
 // The seconds an armed row has left; nothing for a row that never runs or does not read.
-std::optional<std::int64_t> secondsLeft(const TaskRow &row, long long now, KelmuFunctions &kelmu)
+// The system's running time and time without input, each asked of the function library once
+// for a whole look-up, and only when a row needs it: the idle time can be a round trip to the
+// desktop, and a list may hold thousands of rows.
+class SystemTimesOnce
+{
+public:
+    explicit SystemTimesOnce(KelmuFunctions &kelmu)
+        : m_kelmu(kelmu)
+    { }
+    std::int64_t openTime() { return once(m_openTime, m_openTimeRead, &KelmuFunctions::openTime); }
+    std::int64_t noAction() { return once(m_noAction, m_noActionRead, &KelmuFunctions::noAction); }
+
+private:
+    std::int64_t once(std::int64_t &value, bool &read, int (KelmuFunctions::*ask)())
+    {
+        if (!read) {
+            value = (m_kelmu.*ask)();
+            read = true;
+        }
+        return value;
+    }
+
+    KelmuFunctions &m_kelmu;
+    std::int64_t m_openTime = 0;
+    std::int64_t m_noAction = 0;
+    bool m_openTimeRead = false;
+    bool m_noActionRead = false;
+};
+
+std::optional<std::int64_t> secondsLeft(const TaskRow &row, long long now, SystemTimesOnce &times)
 {
     const std::optional<std::int32_t> mode = parseRowNumber(row.text(TaskField::ModeIndex));
     if (!mode || !row.Running)
@@ -91,10 +120,10 @@ std::optional<std::int64_t> secondsLeft(const TaskRow &row, long long now, Kelmu
         left = *counter;
         break;
     case ModeUptime:
-        left = std::int64_t { *counter } - kelmu.openTime();
+        left = std::int64_t { *counter } - times.openTime();
         break;
     case ModeIdle:
-        left = std::int64_t { *counter } - kelmu.noAction();
+        left = std::int64_t { *counter } - times.noAction();
         break;
     default:
         return std::nullopt;
@@ -108,9 +137,10 @@ std::optional<NextRun> nextArmedRun(
     const TaskList &tasks, const DateTime &now, KelmuFunctions &kelmu)
 {
     const long long second = now.wallSeconds();
+    SystemTimesOnce times(kelmu);
     std::optional<NextRun> next;
     for (std::size_t position = 0; position < tasks.size(); ++position) {
-        const std::optional<std::int64_t> left = secondsLeft(tasks.row(position), second, kelmu);
+        const std::optional<std::int64_t> left = secondsLeft(tasks.row(position), second, times);
         if (left && (!next || *left < next->secondsLeft))
             next = NextRun { position, *left };
     }

@@ -39,7 +39,8 @@ std::optional<std::int32_t> parseRowNumber(const std::string &text);
 // The next armed row to run, as the pass counts now: its position and the seconds it has left
 // (0 when it is due at the next pass). Rows that never run again (an at-time row whose date has
 // passed) and rows whose numbers do not read are left out; of rows due at the same time the
-// first in the list counts. Nothing when no row is armed.
+// first in the list counts. Nothing when no row is armed. The running and idle times are asked
+// once for the whole list.
 struct NextRun
 {
     std::size_t position = 0;

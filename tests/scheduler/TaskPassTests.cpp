@@ -243,6 +243,19 @@ TEST_F(TaskPassTest, NextArmedRunIsTheRowWithTheLeastTimeLeft)
     tasks.clear();
     add(ModeCountdown, "5", "5", keep, "stopped", false);
     EXPECT_FALSE(nextArmedRun(tasks, clock.current, kelmu).has_value());
+
+    // The tray asks every second: the running and idle times are read once for the whole list,
+    // not once for each of its uptime and idle rows.
+    tasks.clear();
+    for (int row = 0; row < 100; ++row) {
+        add(ModeUptime, "2000", "2000", keep, "uptime");
+        add(ModeIdle, "2000", "2000", keep, "idle");
+    }
+    kelmu.openTimeCalls = 0;
+    kelmu.noActionCalls = 0;
+    EXPECT_EQ(nextArmedRun(tasks, clock.current, kelmu)->secondsLeft, 1000);
+    EXPECT_EQ(kelmu.openTimeCalls, 1);
+    EXPECT_EQ(kelmu.noActionCalls, 1);
 }
 
 TEST_F(TaskPassTest, PassedDatedRowsAreTheArmedAtTimeRowsWhoseMomentIsOver)
