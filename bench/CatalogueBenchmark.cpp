@@ -1,7 +1,8 @@
 // The catalogue rebuild of a start: from a settings file holding 20,000 stale entries of
 // earlier starts, and from a plug-in folder of 500 modules.
+#include "BenchProgramFolder.h"
+#include "PluginHelper.h"
 #include "plugins/Catalogue.h"
-#include "plugins/HelperModules.h"
 #include "settings/IniStore.h"
 
 #include <benchmark/benchmark.h>
@@ -16,40 +17,6 @@ using namespace lunor;
 namespace fs = std::filesystem;
 
 namespace {
-
-// The program's helper process runs the modules, as in the program.
-HelperModules &modules()
-{
-    static HelperModules helper(LUNOR_PLUGIN_HELPER);
-    return helper;
-}
-
-// A program folder of its own, removed at the end.
-class BenchFolder
-{
-public:
-    BenchFolder()
-        : m_path(fs::temp_directory_path() / "lunor-bench-catalogue")
-    {
-        fs::remove_all(m_path);
-        fs::create_directories(m_path / "plugins");
-    }
-    ~BenchFolder() { fs::remove_all(m_path); }
-    BenchFolder(const BenchFolder &) = delete;
-    BenchFolder &operator=(const BenchFolder &) = delete;
-
-    std::string config() const { return (m_path / "CFG.dll").string(); }
-    std::string plugins() const { return (m_path / "plugins").string() + "/"; }
-    void addModules(int count) const
-    {
-        for (int i = 0; i < count; ++i)
-            fs::copy_file(
-                LUNOR_BENCH_MODULE, m_path / "plugins" / ("m" + std::to_string(i) + ".dll"));
-    }
-
-private:
-    fs::path m_path;
-};
 
 void writeStaleCatalogue(IniStore &store, int staleEntries)
 {
@@ -66,7 +33,7 @@ void writeStaleCatalogue(IniStore &store, int staleEntries)
 
 void BM_StartWith20000StaleEntries(benchmark::State &state)
 {
-    const BenchFolder folder;
+    const bench::BenchProgramFolder folder("lunor-bench-catalogue");
     folder.addModules(1);
     IniStore store(folder.config());
     for (auto _ : state) {
@@ -74,21 +41,21 @@ void BM_StartWith20000StaleEntries(benchmark::State &state)
         writeStaleCatalogue(store, 20000);
         IniStore fresh(folder.config()); // as a start finds it: nothing read yet
         state.ResumeTiming();
-        GetUpDate(fresh, folder.plugins(), modules());
+        GetUpDate(fresh, folder.plugins(), test::helperModules());
         benchmark::DoNotOptimize(catalogueNames(fresh).size());
     }
 }
 
 void BM_StartWith500Modules(benchmark::State &state)
 {
-    const BenchFolder folder;
+    const bench::BenchProgramFolder folder("lunor-bench-catalogue");
     folder.addModules(500);
     for (auto _ : state) {
         state.PauseTiming();
         fs::remove(folder.config());
         IniStore fresh(folder.config());
         state.ResumeTiming();
-        GetUpDate(fresh, folder.plugins(), modules());
+        GetUpDate(fresh, folder.plugins(), test::helperModules());
         benchmark::DoNotOptimize(catalogueNames(fresh).size());
     }
 }
@@ -96,12 +63,13 @@ void BM_StartWith500Modules(benchmark::State &state)
 // A start again with the same 500 modules: the catalogue stays the same.
 void BM_StartAgainWith500Modules(benchmark::State &state)
 {
-    const BenchFolder folder;
+    const bench::BenchProgramFolder folder("lunor-bench-catalogue");
     folder.addModules(500);
-    GetUpDate(*std::make_unique<IniStore>(folder.config()), folder.plugins(), modules());
+    GetUpDate(
+        *std::make_unique<IniStore>(folder.config()), folder.plugins(), test::helperModules());
     for (auto _ : state) {
         IniStore fresh(folder.config());
-        GetUpDate(fresh, folder.plugins(), modules());
+        GetUpDate(fresh, folder.plugins(), test::helperModules());
         benchmark::DoNotOptimize(catalogueNames(fresh).size());
     }
 }
@@ -109,7 +77,7 @@ void BM_StartAgainWith500Modules(benchmark::State &state)
 // One read of a 4 MiB settings file of blank lines with one key at its end.
 void BM_ReadBlankLines4MiB(benchmark::State &state)
 {
-    const BenchFolder folder;
+    const bench::BenchProgramFolder folder("lunor-bench-catalogue");
     {
         IniStore store(folder.config());
         store.writeDocument(

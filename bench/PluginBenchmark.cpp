@@ -1,11 +1,12 @@
 // The plug-in helper process: one use of a module that returns at once, the start of the main
 // window with the shipped operations and with 500 modules, and 1,000 tasks falling due in the
 // same second.
+#include "BenchProgramFolder.h"
+#include "PluginHelper.h"
 #include "ProgramWindow.h"
 #include "app/TForm_Main.h"
 
 #include "plugins/Catalogue.h"
-#include "plugins/HelperModules.h"
 #include "scheduler/TaskListFile.h"
 #include "settings/IniStore.h"
 
@@ -27,54 +28,15 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// A program folder of its own with `modules` copies of the benchmark module (or the shipped
-// operations), removed at the end.
-class BenchProgramFolder
-{
-public:
-    BenchProgramFolder()
-        : m_path(fs::temp_directory_path() / "lunor-bench-plugins")
-    {
-        fs::remove_all(m_path);
-        fs::create_directories(m_path / "程序功能");
-    }
-    ~BenchProgramFolder() { fs::remove_all(m_path); }
-    BenchProgramFolder(const BenchProgramFolder &) = delete;
-    BenchProgramFolder &operator=(const BenchProgramFolder &) = delete;
-
-    std::string path() const { return m_path.string() + "/"; }
-    std::string module(int index) const
-    {
-        return (m_path / "程序功能" / ("m" + std::to_string(index) + ".dll")).string();
-    }
-    void addModules(int count) const
-    {
-        for (int index = 0; index < count; ++index)
-            fs::copy_file(LUNOR_BENCH_MODULE, module(index));
-    }
-    void addShippedOperations() const
-    {
-        for (const auto &entry : fs::directory_iterator(LUNOR_OPERATION_DIR))
-            fs::copy_file(entry.path(), m_path / "程序功能" / entry.path().filename());
-    }
-
-private:
-    fs::path m_path;
-};
-
-HelperModules &helper()
-{
-    static HelperModules modules(LUNOR_PLUGIN_HELPER);
-    return modules;
-}
+using bench::BenchProgramFolder;
 
 // One use through the helper, each repetition timed on its own: load, GetName, free, report.
 void BM_HelperGetName(benchmark::State &state)
 {
-    const BenchProgramFolder folder;
+    const BenchProgramFolder folder("lunor-bench-plugins");
     folder.addModules(1);
     for (auto _ : state) {
-        const auto module = helper().open(folder.module(0));
+        const auto module = test::helperModules().open(folder.module(0));
         benchmark::DoNotOptimize(module->getName().text);
     }
 }
@@ -82,10 +44,10 @@ void BM_HelperGetName(benchmark::State &state)
 // One run through the helper: load, Run (in a helper that makes its QApplication), free.
 void BM_HelperRun(benchmark::State &state)
 {
-    const BenchProgramFolder folder;
+    const BenchProgramFolder folder("lunor-bench-plugins");
     folder.addModules(1);
     for (auto _ : state) {
-        const auto module = helper().open(folder.module(0));
+        const auto module = test::helperModules().open(folder.module(0));
         benchmark::DoNotOptimize(module->run("x"));
     }
 }
@@ -94,14 +56,14 @@ void BM_HelperRun(benchmark::State &state)
 // list, the window on screen.
 void BM_StartToShownWindow(benchmark::State &state)
 {
-    const BenchProgramFolder folder;
+    const BenchProgramFolder folder("lunor-bench-plugins");
     if (state.range(0) == 0)
         folder.addShippedOperations();
     else
         folder.addModules(static_cast<int>(state.range(0)));
     for (auto _ : state) {
         state.PauseTiming();
-        fs::remove(folder.path() + "CFG.dll");
+        fs::remove(folder.config());
         state.ResumeTiming();
         test::ProgramWindow program(folder.path());
         program.window.show();
@@ -116,7 +78,7 @@ void BM_StartToShownWindow(benchmark::State &state)
 // ticking while they run (the counters say how often it changed, and how many runs came).
 void BM_ThousandTasksDueAtOnce(benchmark::State &state)
 {
-    const BenchProgramFolder folder;
+    const BenchProgramFolder folder("lunor-bench-plugins");
     folder.addModules(1);
     const std::string log = folder.path() + "runs.txt";
     qputenv("LUNOR_BENCH_RUN_LOG", QByteArray::fromStdString(log));
@@ -127,7 +89,7 @@ void BM_ThousandTasksDueAtOnce(benchmark::State &state)
     for (auto _ : state) {
         state.PauseTiming();
         fs::remove(log);
-        IniStore(folder.path() + "CFG.dll").writeBool("config", "CB_save", true);
+        IniStore(folder.config()).writeBool("config", "CB_save", true);
         TaskList tasks;
         for (int index = 1; index <= Rows; ++index) {
             TaskRow row;
