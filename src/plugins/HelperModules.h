@@ -33,8 +33,6 @@ public:
     std::vector<ModuleDescription> describe(
         const std::vector<std::string> &paths, bool withHelp) override;
 
-    const std::string &helper() const { return m_helper; }
-
 private:
     std::string m_helper;
     std::function<QWidget *()> m_owner;
