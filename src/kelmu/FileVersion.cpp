@@ -1,9 +1,10 @@
 #include "kelmu/FileVersion.h"
 
+#include "kelmu/FileReader.h"
+#include "platform/BoundedReader.h"
+
 #include <algorithm>
 #include <cstdint>
-#include <filesystem>
-#include <fstream>
 #include <initializer_list>
 #include <utility>
 #include <vector>
@@ -11,88 +12,7 @@
 namespace lunor::kelmu {
 namespace {
 
-namespace fs = std::filesystem;
-
-// Every offset and size below comes from the file and may be damaged: each read is checked
-// against the end of the file, and the few blocks read in one piece (a note section, a
-// version resource) are limited so that a wild size cannot allocate gigabytes.
-constexpr std::uint64_t MaxBlock = 1 << 20;
-// And the work for one file is bounded as a whole: a crafted file can point thousands of
-// section headers at the same megabyte. A real file needs a tiny part of this.
-constexpr std::uint64_t MaxBytesPerFile = 16 << 20;
-constexpr std::uint64_t MaxReadsPerFile = 1 << 18;
-
-class FileReader
-{
-public:
-    explicit FileReader(const std::string &path)
-    {
-        std::error_code error;
-        const fs::path file(std::u8string(path.begin(), path.end()));
-        // Not a FIFO or a device: opening one could block or never end.
-        if (!fs::is_regular_file(file, error))
-            return;
-        const std::uintmax_t size = fs::file_size(file, error);
-        if (error)
-            return;
-        m_stream.open(file, std::ios::binary);
-        if (!m_stream)
-            return;
-        m_size = size;
-        m_open = true;
-    }
-
-    bool isOpen() const { return m_open; }
-    std::uint64_t size() const { return m_size; }
-
-    // `count` bytes at `offset`, or nothing when any of them lies outside the file.
-    std::optional<std::string> read(std::uint64_t offset, std::uint64_t count)
-    {
-        if (!m_open || offset > m_size || count > m_size - offset || count > MaxBlock)
-            return std::nullopt;
-        if (count > MaxBytesPerFile - m_bytesRead || m_reads == MaxReadsPerFile)
-            return std::nullopt;
-        m_bytesRead += count;
-        ++m_reads;
-        std::string bytes(count, '\0');
-        m_stream.clear();
-        m_stream.seekg(static_cast<std::streamoff>(offset));
-        m_stream.read(bytes.data(), static_cast<std::streamsize>(count));
-        if (!m_stream || static_cast<std::uint64_t>(m_stream.gcount()) != count)
-            return std::nullopt;
-        return bytes;
-    }
-
-private:
-    std::ifstream m_stream;
-    std::uint64_t m_size = 0;
-    std::uint64_t m_bytesRead = 0;
-    std::uint64_t m_reads = 0;
-    bool m_open = false;
-};
-
-// Unsigned integers out of a block in either byte order. A read past the end gives 0 and
-// clears `ok`, so a decoder can read all its fields and check once.
-struct Decoder
-{
-    std::string_view data;
-    bool bigEndian = false;
-    bool ok = true;
-
-    std::uint64_t get(std::uint64_t offset, unsigned width)
-    {
-        if (offset > data.size() || width > data.size() - offset) {
-            ok = false;
-            return 0;
-        }
-        std::uint64_t value = 0;
-        for (unsigned i = 0; i < width; ++i) {
-            const unsigned index = bigEndian ? i : width - 1 - i;
-            value = value << 8 | static_cast<unsigned char>(data[offset + index]);
-        }
-        return value;
-    }
-};
+using platform::Decoder;
 
 std::uint64_t alignUp(std::uint64_t value, std::uint64_t alignment)
 {
