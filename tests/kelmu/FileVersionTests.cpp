@@ -1,4 +1,5 @@
 #include "kelmu/FileVersion.h"
+#include "kelmu/PackageNote.h"
 
 #include "ProcessCounters.h"
 #include "TempFolder.h"
