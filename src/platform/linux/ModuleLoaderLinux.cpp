@@ -1,10 +1,15 @@
 #include "platform/ModuleLoader.h"
 
+#include "platform/BoundedReader.h"
+#include "platform/ElfReader.h"
+
+#include <bit>
 #include <cstdint>
 #include <dlfcn.h>
 #include <elf.h>
 #include <fcntl.h>
-#include <link.h>
+#include <optional>
+#include <string>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -26,32 +31,55 @@ bool readAt(int fd, std::uint64_t offset, void *buffer, std::size_t count)
     return true;
 }
 
-bool insideFile(std::uint64_t offset, std::uint64_t size, std::uint64_t fileSize)
+// The file behind an open descriptor, for the ELF reader.
+class DescriptorReader final : public BoundedReader
 {
-    return offset <= fileSize && size <= fileSize - offset;
-}
+public:
+    DescriptorReader(int fd, std::uint64_t size)
+        : m_fd(fd)
+        , m_size(size)
+    { }
+
+    std::uint64_t size() const override { return m_size; }
+
+    std::optional<std::string> read(std::uint64_t offset, std::uint64_t count) override
+    {
+        if (!contains(offset, count))
+            return std::nullopt;
+        std::string bytes(count, '\0');
+        if (!readAt(m_fd, offset, bytes.data(), bytes.size()))
+            return std::nullopt;
+        return bytes;
+    }
+
+private:
+    int m_fd;
+    std::uint64_t m_size;
+};
 
 // Whether every segment that the program headers name lies inside the file. The loader maps
 // the segments; a page of a mapping beyond the end of the file (a copy cut short) ends the
 // process with SIGBUS at the first touch, inside dlopen.
-template <typename Header, typename Segment> bool segmentsInsideFile(int fd, std::uint64_t fileSize)
+bool segmentsInsideFile(BoundedReader &file)
 {
-    Header header {};
-    if (!readAt(fd, 0, &header, sizeof header))
+    ElfReader elf(file);
+    if (!elf.readHeader())
+        return false;
+    // The loader takes only files of this process's own class and byte order.
+    const ElfHeader &header = elf.header();
+    if (header.is64 != (sizeof(void *) == 8)
+        || header.bigEndian != (std::endian::native == std::endian::big))
         return false;
     // With more segments than the 16-bit count holds, the count lives elsewhere; no module
     // of ours needs that many.
-    if (header.e_phnum == 0 || header.e_phnum == PN_XNUM || header.e_phentsize != sizeof(Segment))
+    const ElfTable &table = header.programHeaders;
+    if (table.count == 0 || table.count == PN_XNUM || table.entrySize != elf.programHeaderSize())
         return false;
-    const std::uint64_t tableSize = std::uint64_t { header.e_phnum } * sizeof(Segment);
-    if (!insideFile(header.e_phoff, tableSize, fileSize))
+    if (!file.contains(table.offset, table.count * table.entrySize))
         return false;
-    for (unsigned index = 0; index < header.e_phnum; ++index) {
-        Segment segment {};
-        if (!readAt(fd, header.e_phoff + std::uint64_t { index } * sizeof(Segment), &segment,
-                sizeof segment))
-            return false;
-        if (segment.p_type != PT_NULL && !insideFile(segment.p_offset, segment.p_filesz, fileSize))
+    for (std::uint64_t index = 0; index < table.count; ++index) {
+        const auto segment = elf.segment(index);
+        if (!segment || (segment->type != PT_NULL && !segment->contents.isInside(file)))
             return false;
     }
     return true;
@@ -68,25 +96,9 @@ bool loadableImage(const std::string &path)
     struct stat info
     {
     };
-    unsigned char ident[EI_NIDENT] = {};
-    if (fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && readAt(fd, 0, ident, sizeof ident)
-        && ident[EI_MAG0] == ELFMAG0 && ident[EI_MAG1] == ELFMAG1 && ident[EI_MAG2] == ELFMAG2
-        && ident[EI_MAG3] == ELFMAG3) {
-        const auto size = static_cast<std::uint64_t>(info.st_size);
-        // The loader takes only files of this process's own class and byte order; their
-        // headers read as native structures.
-#if __SIZEOF_POINTER__ == 8
-        const bool native = ident[EI_CLASS] == ELFCLASS64;
-#else
-        const bool native = ident[EI_CLASS] == ELFCLASS32;
-#endif
-#if __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
-        const bool nativeOrder = ident[EI_DATA] == ELFDATA2LSB;
-#else
-        const bool nativeOrder = ident[EI_DATA] == ELFDATA2MSB;
-#endif
-        if (native && nativeOrder)
-            fits = segmentsInsideFile<ElfW(Ehdr), ElfW(Phdr)>(fd, size);
+    if (fstat(fd, &info) == 0 && S_ISREG(info.st_mode)) {
+        DescriptorReader file(fd, static_cast<std::uint64_t>(info.st_size));
+        fits = segmentsInsideFile(file);
     }
     close(fd);
     return fits;
