@@ -8,6 +8,7 @@
 #include "gui/QtUserNotices.h"
 #include "gui/SecondTimer.h"
 #include "gui/SpinEdit.h"
+#include "gui/WindowBuilding.h"
 #include "plugins/TForm_manage.h"
 #include "scheduler/TaskListModel.h"
 #include "settings/SntpClient.h"
@@ -89,21 +90,6 @@ QString operationWithParameter(const TaskRow &row)
     if (parameter.isEmpty())
         return operation;
     return operation + QStringLiteral("（") + shortened(parameter) + QStringLiteral("）");
-}
-
-QGroupBox *makeGroup(QWidget *parent, const char *name, const QString &caption, QRect geometry)
-{
-    auto *group = new QGroupBox(caption, parent);
-    group->setObjectName(QString::fromLatin1(name));
-    group->setGeometry(geometry);
-    return group;
-}
-
-template <typename Control> Control *place(Control *control, const char *name, QRect geometry)
-{
-    control->setObjectName(QString::fromLatin1(name));
-    control->setGeometry(geometry);
-    return control;
 }
 
 DateTime toDateTime(const QDate &date, const QTime &time)
@@ -191,35 +177,30 @@ void TForm_Main::setOtherWindows(
 
 void TForm_Main::buildControls()
 {
-    QStyle *look = style();
-
-    QGroupBox *timing
-        = makeGroup(this, "GB_dingshifangshi", QStringLiteral("定时方式"), { 8, 8, 209, 65 });
+    QGroupBox *timing = groupBox(this, "GB_dingshifangshi", "定时方式", { 8, 8, 209, 65 });
     CB_jishi = place(new QComboBox(timing), "CB_jishi", { 12, 26, 157, 22 });
     for (const std::string &label : modeLabels())
         CB_jishi->addItem(fromGbk(label));
     CB_jishi->setCurrentIndex(0);
-    jishi_help = place(new QPushButton(timing), "jishi_help", { 174, 25, 25, 24 });
-    jishi_help->setIcon(look->standardIcon(QStyle::SP_MessageBoxQuestion));
+    jishi_help
+        = button(timing, "jishi_help", "", { 174, 25, 25, 24 }, QStyle::SP_MessageBoxQuestion);
 
-    QGroupBox *operation
-        = makeGroup(this, "GB_caozuofangshi", QStringLiteral("操作方式"), { 8, 80, 209, 57 });
+    QGroupBox *operation = groupBox(this, "GB_caozuofangshi", "操作方式", { 8, 80, 209, 57 });
     CB_caozuo = place(new QComboBox(operation), "CB_caozuo", { 12, 24, 157, 22 });
-    caozuo_help = place(new QPushButton(operation), "caozuo_help", { 174, 23, 25, 24 });
-    caozuo_help->setIcon(look->standardIcon(QStyle::SP_MessageBoxQuestion));
+    caozuo_help
+        = button(operation, "caozuo_help", "", { 174, 23, 25, 24 }, QStyle::SP_MessageBoxQuestion);
 
     // Group "B" first: at start both are visible, group "A" lying over it.
-    GB_canshu_b = makeGroup(this, "GB_canshu_b", QStringLiteral("计时参数"), { 224, 8, 129, 129 });
+    GB_canshu_b = groupBox(this, "GB_canshu_b", "计时参数", { 224, 8, 129, 129 });
     DTP_shijian = place(new QTimeEdit(GB_canshu_b), "DTP_shijian", { 6, 24, 117, 22 });
     DTP_shijian->setDisplayFormat(QStringLiteral("HH:mm:ss"));
-    CB_riqi = place(
-        new QCheckBox(QStringLiteral("指定日期"), GB_canshu_b), "CB_riqi", { 10, 60, 111, 20 });
+    CB_riqi = checkBox(GB_canshu_b, "CB_riqi", "指定日期", { 10, 60, 111, 20 });
     DTP_riqi = place(new QDateEdit(GB_canshu_b), "DTP_riqi", { 6, 94, 117, 22 });
     DTP_riqi->setDisplayFormat(QStringLiteral("yyyy年M月d日"));
     DTP_riqi->setCalendarPopup(true);
     DTP_riqi->setEnabled(false);
 
-    GB_canshu_a = makeGroup(this, "GB_canshu_a", QStringLiteral("计时参数"), { 224, 8, 129, 129 });
+    GB_canshu_a = groupBox(this, "GB_canshu_a", "计时参数", { 224, 8, 129, 129 });
     // Opaque, so that lying over group "B" it hides it.
     GB_canshu_a->setAutoFillBackground(true);
     GB_canshu_b->setAutoFillBackground(true);
@@ -245,17 +226,13 @@ void TForm_Main::buildControls()
         top += 35;
     }
 
-    QGroupBox *quick
-        = makeGroup(this, "GB_shezhi", QStringLiteral("快速设置"), { 360, 8, 161, 129 });
-    CB_ok = place(
-        new QCheckBox(QStringLiteral("经确认后执行操作"), quick), "CB_ok", { 16, 26, 137, 20 });
-    CB_save = place(
-        new QCheckBox(QStringLiteral("自动保存任务列表"), quick), "CB_save", { 16, 60, 137, 20 });
-    CB_SyncTime = place(new QCheckBox(QStringLiteral("自动同步网络时间"), quick), "CB_SyncTime",
-        { 16, 94, 137, 20 });
+    QGroupBox *quick = groupBox(this, "GB_shezhi", "快速设置", { 360, 8, 161, 129 });
+    CB_ok = checkBox(quick, "CB_ok", "经确认后执行操作", { 16, 26, 137, 20 });
+    CB_save = checkBox(quick, "CB_save", "自动保存任务列表", { 16, 60, 137, 20 });
+    CB_SyncTime = checkBox(quick, "CB_SyncTime", "自动同步网络时间", { 16, 94, 137, 20 });
 
-    buildButtons(makeGroup(this, "GB_caozuo", QStringLiteral("操作"), { 528, 8, 153, 297 }));
-    buildTaskList(makeGroup(this, "GB_liebiao", QStringLiteral("列表"), { 8, 144, 513, 161 }));
+    buildButtons(groupBox(this, "GB_caozuo", "操作", { 528, 8, 153, 297 }));
+    buildTaskList(groupBox(this, "GB_liebiao", "列表", { 8, 144, 513, 161 }));
 
     StatusBar = place(new QStatusBar(this), "StatusBar", { 0, 310, 690, 20 });
     StatusBar->setSizeGripEnabled(false);
@@ -296,10 +273,8 @@ void TForm_Main::buildButtons(QGroupBox *group)
     };
     int top = 24;
     for (const auto &entry : buttons) {
-        QPushButton *button = place(new QPushButton(QString::fromUtf8(entry.caption), group),
-            entry.name, { 16, top, 121, 25 });
-        button->setIcon(style()->standardIcon(entry.picture));
-        *entry.button = button;
+        *entry.button
+            = button(group, entry.name, entry.caption, { 16, top, 121, 25 }, entry.picture);
         top += 30;
     }
     // Without a product web site the button has nowhere to go, and says so.

@@ -2,6 +2,7 @@
 
 #include "gui/GbkText.h"
 #include "gui/GridLineDelegate.h"
+#include "gui/WindowBuilding.h"
 #include "plugins/PluginHost.h"
 
 #include <QCheckBox>
@@ -19,14 +20,6 @@ enum Column { SerialColumn, FileColumn, NameColumn, HelpColumn };
 // The file name exactly as the listing gave it, for the deletion; the cell shows it as text.
 constexpr int FileNameRole = Qt::UserRole;
 
-QPushButton *makeButton(QWidget *parent, const char *name, const QString &caption, QRect geometry)
-{
-    auto *button = new QPushButton(caption, parent);
-    button->setObjectName(QString::fromLatin1(name));
-    button->setGeometry(geometry);
-    return button;
-}
-
 // A text of several lines as one line, its lines joined with a space.
 QString oneLine(const QString &text)
 {
@@ -42,9 +35,7 @@ TForm_manage::TForm_manage(PluginHost &plugins, QWidget *parent)
 {
     setObjectName(QStringLiteral("Form_manage"));
 
-    liebiao = new QTreeWidget(this);
-    liebiao->setObjectName(QStringLiteral("liebiao"));
-    liebiao->setGeometry(8, 8, 483, 244);
+    liebiao = place(new QTreeWidget(this), "liebiao", { 8, 8, 483, 244 });
     liebiao->setColumnCount(4);
     liebiao->setHeaderLabels({ QStringLiteral("序号"), QStringLiteral("文件名"),
         QStringLiteral("插件名称"), QStringLiteral("插件说明") });
@@ -60,12 +51,10 @@ TForm_manage::TForm_manage(PluginHost &plugins, QWidget *parent)
     header->resizeSection(SerialColumn, 70);
     header->resizeSection(FileColumn, 110);
 
-    CB_all = new QCheckBox(QStringLiteral("全选/全不选"), this);
-    CB_all->setObjectName(QStringLiteral("CB_all"));
-    CB_all->setGeometry(10, 262, 150, 22);
-    del = makeButton(this, "del", QStringLiteral("删除"), QRect(241, 260, 80, 25));
-    ok = makeButton(this, "ok", QStringLiteral("确定"), QRect(326, 260, 80, 25));
-    cancel = makeButton(this, "cancel", QStringLiteral("取消"), QRect(411, 260, 80, 25));
+    CB_all = checkBox(this, "CB_all", "全选/全不选", { 10, 262, 150, 22 });
+    del = button(this, "del", "删除", { 241, 260, 80, 25 });
+    ok = button(this, "ok", "确定", { 326, 260, 80, 25 });
+    cancel = button(this, "cancel", "取消", { 411, 260, 80, 25 });
 
     connect(CB_all, &QCheckBox::clicked, this, [this] { CB_allClick(); });
     connect(del, &QPushButton::clicked, this, [this] { delClick(); });

@@ -1,6 +1,7 @@
 #include "settings/TForm_About.h"
 
 #include "gui/GbkText.h"
+#include "gui/WindowBuilding.h"
 
 #include "common/SystemTexts.h"
 #include "kelmu/KelmuFunctions.h"
@@ -17,13 +18,6 @@
 
 namespace lunor::gui {
 namespace {
-
-template <typename Control> Control *place(Control *control, const char *name, QRect geometry)
-{
-    control->setObjectName(QString::fromLatin1(name));
-    control->setGeometry(geometry);
-    return control;
-}
 
 const char LinkBlue[] = "#0000ff";
 const char LinkRed[] = "#ff0000";
@@ -107,9 +101,7 @@ TForm_About::TForm_About(KelmuFunctions &kelmu, const std::string &programFolder
     // Red whatever the skin says.
     Label7->setStyleSheet(QStringLiteral("color: #ff0000;"));
 
-    BitBtn1
-        = place(new QPushButton(QStringLiteral("确定"), this), "BitBtn1", { 368, 344, 105, 25 });
-    BitBtn1->setIcon(style()->standardIcon(QStyle::SP_DialogOkButton));
+    BitBtn1 = button(this, "BitBtn1", "确定", { 368, 344, 105, 25 }, QStyle::SP_DialogOkButton);
 
     connect(Label4, &LinkLabel::mouseMoved, this, &TForm_About::Label4MouseMove);
     connect(Label4, &LinkLabel::mouseLeft, this, &TForm_About::Label4MouseLeave);

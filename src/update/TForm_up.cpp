@@ -6,6 +6,7 @@
 #include "common/SystemTexts.h"
 #include "gui/GbkText.h"
 #include "gui/GridLineDelegate.h"
+#include "gui/WindowBuilding.h"
 #include "kelmu/KelmuFunctions.h"
 #include "platform/TextCodec.h"
 #include "plugins/UserNotices.h"
@@ -43,9 +44,7 @@ TForm_up::TForm_up(std::string folder, KelmuFunctions &kelmu, UserNotices &notic
 {
     setObjectName(QStringLiteral("Form_up"));
 
-    LV_up = new QTreeWidget(this);
-    LV_up->setObjectName(QStringLiteral("LV_up"));
-    LV_up->setGeometry(8, 8, 544, 217);
+    LV_up = place(new QTreeWidget(this), "LV_up", { 8, 8, 544, 217 });
     // Grid lines, and the whole text of a cut cell as its tooltip.
     LV_up->setItemDelegate(new GridLineDelegate(LV_up));
     LV_up->setRootIsDecorated(false);
@@ -67,16 +66,10 @@ TForm_up::TForm_up(std::string folder, KelmuFunctions &kelmu, UserNotices &notic
             column == 0 || column == 5 ? Qt::AlignLeft | Qt::AlignVCenter : Qt::AlignCenter);
     }
 
-    CB_all = new QCheckBox(QStringLiteral("全选\\全不选"), this);
-    CB_all->setObjectName(QStringLiteral("CB_all"));
-    CB_all->setGeometry(8, 232, 120, 20);
+    CB_all = checkBox(this, "CB_all", "全选\\全不选", { 8, 232, 120, 20 });
 
-    Gauge1 = new QProgressBar(this);
-    Gauge1->setObjectName(QStringLiteral("Gauge1"));
-    Gauge1->setGeometry(8, 256, 544, 16);
-    Gauge2 = new QProgressBar(this);
-    Gauge2->setObjectName(QStringLiteral("Gauge2"));
-    Gauge2->setGeometry(8, 276, 544, 16);
+    Gauge1 = place(new QProgressBar(this), "Gauge1", { 8, 256, 544, 16 });
+    Gauge2 = place(new QProgressBar(this), "Gauge2", { 8, 276, 544, 16 });
     for (QProgressBar *gauge : { Gauge1, Gauge2 }) {
         gauge->setRange(0, 100);
         gauge->setValue(0);
@@ -90,18 +83,15 @@ TForm_up::TForm_up(std::string folder, KelmuFunctions &kelmu, UserNotices &notic
         const char *caption;
         QStyle::StandardPixmap picture;
         int left;
+        int width;
     } buttons[] = {
-        { &up, "up", "检查更新", QStyle::SP_BrowserReload, 200 },
-        { &down, "down", "更新选中插件", QStyle::SP_ArrowDown, 314 },
-        { &quit, "quit", "取消", QStyle::SP_DialogCancelButton, 444 },
+        { &up, "up", "检查更新", QStyle::SP_BrowserReload, 200, 108 },
+        { &down, "down", "更新选中插件", QStyle::SP_ArrowDown, 314, 122 },
+        { &quit, "quit", "取消", QStyle::SP_DialogCancelButton, 444, 108 },
     };
-    for (const auto &entry : buttons) {
-        auto *button = new QPushButton(QString::fromUtf8(entry.caption), this);
-        button->setObjectName(QString::fromLatin1(entry.name));
-        button->setGeometry(entry.left, 299, entry.name[0] == 'd' ? 122 : 108, 25);
-        button->setIcon(style()->standardIcon(entry.picture));
-        *entry.button = button;
-    }
+    for (const auto &entry : buttons)
+        *entry.button = button(
+            this, entry.name, entry.caption, { entry.left, 299, entry.width, 25 }, entry.picture);
 
     h = new Downloader(m_notices, this);
     h->setObjectName(QStringLiteral("h"));

@@ -1,0 +1,34 @@
+#pragma once
+
+#include <QRect>
+#include <QString>
+#include <QStyle>
+
+class QCheckBox;
+class QGroupBox;
+class QPushButton;
+class QWidget;
+
+namespace lunor::gui {
+
+// Building a window's controls as it was laid out. Every control gets its object name, by
+// which the program and its tests find it, and its geometry in its parent; a caption is the
+// source's UTF-8 text.
+
+template <typename Control> Control *place(Control *control, const char *name, QRect geometry)
+{
+    control->setObjectName(QString::fromLatin1(name));
+    control->setGeometry(geometry);
+    return control;
+}
+
+QGroupBox *groupBox(QWidget *parent, const char *name, const char *caption, QRect geometry);
+
+QPushButton *button(QWidget *parent, const char *name, const char *caption, QRect geometry);
+// A button with one of the style's standard pictures.
+QPushButton *button(QWidget *parent, const char *name, const char *caption, QRect geometry,
+    QStyle::StandardPixmap picture);
+
+QCheckBox *checkBox(QWidget *parent, const char *name, const char *caption, QRect geometry);
+
+} // namespace lunor::gui
