@@ -5,6 +5,7 @@
 
 #include "gui/GbkText.h"
 #include "gui/GridLineDelegate.h"
+#include "gui/HandlerConnector.h"
 #include "gui/QtUserNotices.h"
 #include "gui/SecondTimer.h"
 #include "gui/SpinEdit.h"
@@ -130,13 +131,12 @@ TForm_Main::TForm_Main(Program &program, QtUserNotices &notices, QWidget *parent
 
     Time = new SecondTimer(this);
     Time->setObjectName(QStringLiteral("Time"));
-    connect(Time, &SecondTimer::tick, this, [this] { runAction([this] { TimeTimer(); }); });
+    const HandlerConnector on(this, m_notices);
+    on(Time, &SecondTimer::tick, &TForm_Main::TimeTimer);
 
     Icon = new TrayIcon(this);
-    connect(
-        Icon, &TrayIcon::showFormChosen, this, [this] { runAction([this] { ShowFormClick(); }); });
-    connect(Icon, &TrayIcon::doubleClicked, this,
-        [this] { runAction([this] { IconLButtonDblClick(); }); });
+    on(Icon, &TrayIcon::showFormChosen, &TForm_Main::ShowFormClick);
+    on(Icon, &TrayIcon::doubleClicked, &TForm_Main::IconLButtonDblClick);
 
     FormCreate();
 }
@@ -332,11 +332,8 @@ void TForm_Main::buildTaskList(QGroupBox *group)
 
 void TForm_Main::connectHandlers()
 {
-    // Every handler runs through runAction, so a refused store write ends it with an error box.
-    const auto on = [this](auto *sender, auto signal, void (TForm_Main::*handler)()) {
-        connect(sender, signal, this,
-            [this, handler] { runAction([this, handler] { (this->*handler)(); }); });
-    };
+    // A refused store write ends a handler with an error box.
+    const HandlerConnector on(this, m_notices);
     on(tianjia, &QPushButton::clicked, &TForm_Main::tianjiaClick);
     on(shanchu, &QPushButton::clicked, &TForm_Main::shanchuClick);
     on(yincang, &QPushButton::clicked, &TForm_Main::yincangClick);
@@ -510,7 +507,7 @@ void TForm_Main::showEvent(QShowEvent *event)
     FixedWindow::showEvent(event);
     // A spontaneous show event is the system giving back a window that was never hidden.
     if (!event->spontaneous())
-        runAction([this] { FormShow(); });
+        HandlerConnector(this, m_notices).run(&TForm_Main::FormShow);
 }
 
 void TForm_Main::FormShow()
@@ -871,7 +868,7 @@ bool TForm_Main::WMHotKey(unsigned keyCode, unsigned modifiers)
 void TForm_Main::registerShowWindowKey(const ShowWindowKey &key)
 {
     m_hotKey = platform::createHotKey([this](unsigned keyCode, unsigned modifiers) {
-        runAction([this, keyCode, modifiers] { WMHotKey(keyCode, modifiers); });
+        m_notices.runReportingErrors([this, keyCode, modifiers] { WMHotKey(keyCode, modifiers); });
     });
     m_hotKey->registerHotKey(key.modifiers, key.keyCode);
 }
@@ -883,13 +880,6 @@ void TForm_Main::bringToFront()
     show();
     raise();
     activateWindow();
-}
-
-// ---------------------------------------------------------------------------------------------
-
-void TForm_Main::runAction(const std::function<void()> &action)
-{
-    m_notices.runReportingErrors(action);
 }
 
 } // namespace lunor::gui

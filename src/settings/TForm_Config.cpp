@@ -1,6 +1,7 @@
 #include "settings/TForm_Config.h"
 
 #include "gui/GbkText.h"
+#include "gui/HandlerConnector.h"
 #include "gui/QtUserNotices.h"
 #include "gui/WindowBuilding.h"
 
@@ -181,17 +182,15 @@ void TForm_Config::buildTimePage(QWidget *page)
 
 void TForm_Config::connectHandlers()
 {
-    const auto on = [this](auto *sender, auto signal, void (TForm_Config::*handler)()) {
-        connect(sender, signal, this,
-            [this, handler] { runAction([this, handler] { (this->*handler)(); }); });
-    };
+    // A refused store write ends a handler with an error box.
+    const HandlerConnector on(this, m_notices);
     // An entry runs its handler at every click, also on the entry already in front.
-    connect(fenlei, &QListWidget::itemClicked, this, [this](QListWidgetItem *item) {
+    connect(fenlei, &QListWidget::itemClicked, this, [this, on](QListWidgetItem *item) {
         void (TForm_Config::*const handlers[])() = { &TForm_Config::fenleiItems0Click,
             &TForm_Config::fenleiItems1Click, &TForm_Config::fenleiItems2Click };
         const int row = fenlei->row(item);
         if (row >= 0 && row < 3)
-            runAction([this, handler = handlers[row]] { (this->*handler)(); });
+            on.run(handlers[row]);
     });
     on(CB_icohide, &QCheckBox::toggled, &TForm_Config::CB_icohideClick);
     on(sys_ok, &QPushButton::clicked, &TForm_Config::sys_okClick);
@@ -216,7 +215,7 @@ void TForm_Config::showEvent(QShowEvent *event)
 {
     FixedWindow::showEvent(event);
     if (!event->spontaneous())
-        runAction([this] { FormShow(); });
+        HandlerConnector(this, m_notices).run(&TForm_Config::FormShow);
 }
 
 void TForm_Config::FormShow()
@@ -341,13 +340,6 @@ void TForm_Config::time_okClick()
 void TForm_Config::time_canClick()
 {
     close();
-}
-
-// ---------------------------------------------------------------------------------------------
-
-void TForm_Config::runAction(const std::function<void()> &action)
-{
-    m_notices.runReportingErrors(action);
 }
 
 } // namespace lunor::gui
