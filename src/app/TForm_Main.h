@@ -132,6 +132,7 @@ protected:
     void showEvent(QShowEvent *event) override;
 
 private:
+    // The controls and their connections (TForm_MainControls.cpp).
     void buildControls();
     void buildTaskList(QGroupBox *group);
     void buildButtons(QGroupBox *group);
