@@ -17,6 +17,7 @@
 #include "update/Downloader.h"
 #include "update/TForm_up.h"
 
+#include "common/SettingKeys.h"
 #include "common/SystemTexts.h"
 #include "platform/ClockSetter.h"
 #include "platform/FileSystem.h"
@@ -211,9 +212,10 @@ void TForm_Main::Form_Load()
         LV_liebiao->header()->resizeSection(column, 0);
 
     IniStore &config = m_program.config();
-    setQuickSetting(CB_ok, config.readBool("config", "CB_ok", false), &TForm_Main::CB_okClick);
     setQuickSetting(
-        CB_save, config.readBool("config", "CB_save", false), &TForm_Main::CB_saveClick);
+        CB_ok, config.readBool("config", keys::ConfirmBeforeRun, false), &TForm_Main::CB_okClick);
+    setQuickSetting(
+        CB_save, config.readBool("config", keys::AutoSave, false), &TForm_Main::CB_saveClick);
     if (CB_save->isChecked()) {
         m_program.loadTaskList();
         m_passedRowsNotice = passedRowsNotice();
@@ -498,12 +500,12 @@ void TForm_Main::writeQuickSetting(const char *key, bool value)
 
 void TForm_Main::CB_okClick()
 {
-    writeQuickSetting("CB_ok", CB_ok->isChecked());
+    writeQuickSetting(keys::ConfirmBeforeRun, CB_ok->isChecked());
 }
 
 void TForm_Main::CB_saveClick()
 {
-    writeQuickSetting("CB_save", CB_save->isChecked());
+    writeQuickSetting(keys::AutoSave, CB_save->isChecked());
 }
 
 void TForm_Main::CB_SyncTimeClick()
