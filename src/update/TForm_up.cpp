@@ -84,21 +84,21 @@ TForm_up::TForm_up(std::string folder, KelmuFunctions &kelmu, UserNotices &notic
         QStyle::StandardPixmap picture;
         int left;
         int width;
+        void (TForm_up::*handler)();
     } buttons[] = {
-        { &up, "up", "检查更新", QStyle::SP_BrowserReload, 200, 108 },
-        { &down, "down", "更新选中插件", QStyle::SP_ArrowDown, 314, 122 },
-        { &quit, "quit", "取消", QStyle::SP_DialogCancelButton, 444, 108 },
+        { &up, "up", "检查更新", QStyle::SP_BrowserReload, 200, 108, &TForm_up::upClick },
+        { &down, "down", "更新选中插件", QStyle::SP_ArrowDown, 314, 122, &TForm_up::downClick },
+        { &quit, "quit", "取消", QStyle::SP_DialogCancelButton, 444, 108, &TForm_up::quitClick },
     };
-    for (const auto &entry : buttons)
+    for (const auto &entry : buttons) {
         *entry.button = button(
             this, entry.name, entry.caption, { entry.left, 299, entry.width, 25 }, entry.picture);
+        connect(*entry.button, &QPushButton::clicked, this, entry.handler);
+    }
 
     h = new Downloader(m_notices, this);
     h->setObjectName(QStringLiteral("h"));
 
-    connect(up, &QPushButton::clicked, this, &TForm_up::upClick);
-    connect(down, &QPushButton::clicked, this, &TForm_up::downClick);
-    connect(quit, &QPushButton::clicked, this, &TForm_up::quitClick);
     connect(CB_all, &QCheckBox::clicked, this, &TForm_up::CB_allClick);
     connect(h, &Downloader::workBegin, this, &TForm_up::hWorkBegin);
     connect(h, &Downloader::work, this, &TForm_up::hWork);
