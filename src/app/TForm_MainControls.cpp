@@ -6,7 +6,6 @@
 
 #include "common/SystemTexts.h"
 #include "gui/GbkText.h"
-#include "gui/GridLineDelegate.h"
 #include "gui/HandlerConnector.h"
 #include "gui/SpinEdit.h"
 #include "gui/WindowBuilding.h"
@@ -145,15 +144,9 @@ void TForm_Main::buildTaskList(QGroupBox *group)
     m_model = new TaskListModel(m_program.tasks(), this);
     LV_liebiao->setModel(m_model);
     connect(m_model, &QAbstractItemModel::rowsRemoved, this, &TForm_Main::forgetSelection);
-    LV_liebiao->setItemDelegate(new GridLineDelegate(LV_liebiao));
-    LV_liebiao->setRootIsDecorated(false);
-    LV_liebiao->setItemsExpandable(false);
+    setUpReportList(LV_liebiao, QAbstractItemView::SingleSelection);
     LV_liebiao->setExpandsOnDoubleClick(false);
     LV_liebiao->setUniformRowHeights(true);
-    LV_liebiao->setAllColumnsShowFocus(true);
-    LV_liebiao->setSelectionBehavior(QAbstractItemView::SelectRows);
-    LV_liebiao->setSelectionMode(QAbstractItemView::SingleSelection);
-    LV_liebiao->setEditTriggers(QAbstractItemView::NoEditTriggers);
     LV_liebiao->setIconSize(QSize(24, 24));
     LV_liebiao->setContextMenuPolicy(Qt::CustomContextMenu);
 

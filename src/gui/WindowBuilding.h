@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QAbstractItemView>
 #include <QRect>
 #include <QString>
 #include <QStyle>
@@ -7,6 +8,8 @@
 class QCheckBox;
 class QGroupBox;
 class QPushButton;
+class QTreeView;
+class QTreeWidget;
 class QWidget;
 
 namespace lunor::gui {
@@ -30,5 +33,12 @@ QPushButton *button(QWidget *parent, const char *name, const char *caption, QRec
     QStyle::StandardPixmap picture);
 
 QCheckBox *checkBox(QWidget *parent, const char *name, const char *caption, QRect geometry);
+
+// A list in the look of a report view: grid lines between the cells, whole rows selected, no
+// tree decoration and no editing in place.
+void setUpReportList(QTreeView *list, QAbstractItemView::SelectionMode selection);
+
+// Checks the box in `column` of every row of a list, or clears every one.
+void checkEveryRow(QTreeWidget *list, int column, bool checked);
 
 } // namespace lunor::gui

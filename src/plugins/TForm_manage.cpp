@@ -1,7 +1,6 @@
 #include "plugins/TForm_manage.h"
 
 #include "gui/GbkText.h"
-#include "gui/GridLineDelegate.h"
 #include "gui/WindowBuilding.h"
 #include "plugins/PluginHost.h"
 
@@ -39,12 +38,7 @@ TForm_manage::TForm_manage(PluginHost &plugins, QWidget *parent)
     liebiao->setColumnCount(4);
     liebiao->setHeaderLabels({ QStringLiteral("序号"), QStringLiteral("文件名"),
         QStringLiteral("插件名称"), QStringLiteral("插件说明") });
-    liebiao->setItemDelegate(new GridLineDelegate(liebiao));
-    liebiao->setRootIsDecorated(false);
-    liebiao->setAllColumnsShowFocus(true);
-    liebiao->setSelectionBehavior(QAbstractItemView::SelectRows);
-    liebiao->setSelectionMode(QAbstractItemView::ExtendedSelection);
-    liebiao->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    setUpReportList(liebiao, QAbstractItemView::ExtendedSelection);
     QHeaderView *header = liebiao->header();
     header->setSectionsMovable(true);
     header->setStretchLastSection(false);
@@ -94,9 +88,7 @@ void TForm_manage::FormShow()
 
 void TForm_manage::CB_allClick()
 {
-    const Qt::CheckState state = CB_all->isChecked() ? Qt::Checked : Qt::Unchecked;
-    for (int index = 0; index < liebiao->topLevelItemCount(); ++index)
-        liebiao->topLevelItem(index)->setCheckState(SerialColumn, state);
+    checkEveryRow(liebiao, SerialColumn, CB_all->isChecked());
 }
 
 void TForm_manage::delClick()

@@ -5,7 +5,6 @@
 
 #include "common/SystemTexts.h"
 #include "gui/GbkText.h"
-#include "gui/GridLineDelegate.h"
 #include "gui/WindowBuilding.h"
 #include "kelmu/KelmuFunctions.h"
 #include "platform/TextCodec.h"
@@ -46,13 +45,7 @@ TForm_up::TForm_up(std::string folder, KelmuFunctions &kelmu, UserNotices &notic
 
     LV_up = place(new QTreeWidget(this), "LV_up", { 8, 8, 544, 217 });
     // Grid lines, and the whole text of a cut cell as its tooltip.
-    LV_up->setItemDelegate(new GridLineDelegate(LV_up));
-    LV_up->setRootIsDecorated(false);
-    LV_up->setItemsExpandable(false);
-    LV_up->setAllColumnsShowFocus(true);
-    LV_up->setSelectionBehavior(QAbstractItemView::SelectRows);
-    LV_up->setSelectionMode(QAbstractItemView::ExtendedSelection);
-    LV_up->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    setUpReportList(LV_up, QAbstractItemView::ExtendedSelection);
     LV_up->setHeaderLabels(
         { QStringLiteral("序号"), QStringLiteral("插件名称"), QStringLiteral("文件名"),
             QStringLiteral("当前版本"), QStringLiteral("最新版本"), QStringLiteral("插件说明") });
@@ -208,9 +201,7 @@ void TForm_up::downClick()
 
 void TForm_up::CB_allClick()
 {
-    const Qt::CheckState state = CB_all->isChecked() ? Qt::Checked : Qt::Unchecked;
-    for (int index = 0; index < LV_up->topLevelItemCount(); ++index)
-        LV_up->topLevelItem(index)->setCheckState(0, state);
+    checkEveryRow(LV_up, 0, CB_all->isChecked());
 }
 
 void TForm_up::quitClick()
