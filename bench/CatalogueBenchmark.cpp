@@ -2,6 +2,7 @@
 // earlier starts, and from a plug-in folder of 500 modules.
 #include "BenchProgramFolder.h"
 #include "PluginHelper.h"
+#include "common/SettingKeys.h"
 #include "plugins/Catalogue.h"
 #include "settings/IniStore.h"
 
@@ -21,7 +22,7 @@ namespace {
 void writeStaleCatalogue(IniStore &store, int staleEntries)
 {
     IniDocument document;
-    document.appendSection("config", { { "CB_save", "1" }, { "skin", "default.dll" } });
+    document.appendSection("config", { { keys::AutoSave, "1" }, { "skin", "default.dll" } });
     std::vector<std::pair<std::string, std::string>> stale;
     stale.reserve(static_cast<std::size_t>(staleEntries));
     for (int i = 0; i < staleEntries; ++i)

@@ -6,6 +6,7 @@
 #include "ProgramWindow.h"
 #include "app/TForm_Main.h"
 
+#include "common/SettingKeys.h"
 #include "plugins/Catalogue.h"
 #include "scheduler/TaskListFile.h"
 #include "settings/IniStore.h"
@@ -89,7 +90,7 @@ void BM_ThousandTasksDueAtOnce(benchmark::State &state)
     for (auto _ : state) {
         state.PauseTiming();
         fs::remove(log);
-        IniStore(folder.config()).writeBool("config", "CB_save", true);
+        IniStore(folder.config()).writeBool("config", keys::AutoSave, true);
         TaskList tasks;
         for (int index = 1; index <= Rows; ++index) {
             TaskRow row;

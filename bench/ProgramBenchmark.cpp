@@ -3,6 +3,7 @@
 #include "ProgramWindow.h"
 #include "app/TForm_Main.h"
 
+#include "common/SettingKeys.h"
 #include "platform/TextCodec.h"
 #include "scheduler/TaskListFile.h"
 #include "settings/IniStore.h"
@@ -27,7 +28,7 @@ std::string prepareProgramFolder()
     fs::remove_all(folder);
     fs::create_directories(folder / "程序功能");
     std::string path = folder.string() + "/";
-    IniStore(path + "CFG.dll").writeBool("config", "CB_save", true);
+    IniStore(path + "CFG.dll").writeBool("config", keys::AutoSave, true);
 
     TaskList tasks;
     const std::string label = platform::utf8ToGbk("A - 倒计时方式");

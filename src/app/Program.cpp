@@ -1,5 +1,6 @@
 #include "app/Program.h"
 
+#include "common/SettingKeys.h"
 #include "common/SystemTexts.h"
 #include "platform/FileSystem.h"
 #include "platform/TextCodec.h"
@@ -175,7 +176,7 @@ void Program::tick(const DateTime &now)
 
 bool Program::autoSave() const
 {
-    return m_cfgIni && m_cfgIni->readBool("config", "CB_save", false);
+    return m_cfgIni && m_cfgIni->readBool("config", keys::AutoSave, false);
 }
 
 void Program::ExeCute(const std::string &operationName, const std::string &parameter)

@@ -6,7 +6,6 @@
 
 #include <QPointer>
 
-#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -81,8 +80,8 @@ public:
     // program goes on); when nobody can answer, the rows go to a file of their own.
     bool FormClose(CloseReason reason);
 
-    // The event handlers, named after their control and event. They run from the controls'
-    // signals through runAction; called directly (tests), a refused store write throws.
+    // The event handlers, named after their control and event. Run from the controls' signals,
+    // a refused store write ends them with the error box; called directly (tests), it throws.
     void TimeTimer();
     void tianjiaClick();
     void shanchuClick();
@@ -133,6 +132,7 @@ protected:
     void showEvent(QShowEvent *event) override;
 
 private:
+    // The controls and their connections (TForm_MainControls.cpp).
     void buildControls();
     void buildTaskList(QGroupBox *group);
     void buildButtons(QGroupBox *group);
@@ -166,9 +166,6 @@ private:
     std::string passedRowsNotice() const;
     // Shows that notice once, without waiting for it to be closed.
     void announcePassedRows();
-
-    // Runs a handler that may write a store; a refused write ends it with an error box.
-    void runAction(const std::function<void()> &action);
 
     std::optional<std::size_t> selectedRow() const;
     static void showWindow(QWidget *window);

@@ -1,5 +1,6 @@
 #include "plugins/PluginHost.h"
 
+#include "common/SettingKeys.h"
 #include "common/SystemTexts.h"
 #include "platform/FileSystem.h"
 #include "platform/TextCodec.h"
@@ -98,7 +99,7 @@ void PluginHost::ExeCute(const std::string &operationName, const std::string &pa
         return;
     }
 
-    if (m_config.readBool("config", "CB_ok", false)) {
+    if (m_config.readBool("config", keys::ConfirmBeforeRun, false)) {
         const ModuleSession::Text name = module->getName();
         if (name.call != ModuleCall::Returned) {
             // Only a module replaced after start-up can lack GetName here. Without its name

@@ -1,7 +1,7 @@
 #include "plugins/TForm_manage.h"
 
 #include "gui/GbkText.h"
-#include "gui/GridLineDelegate.h"
+#include "gui/WindowBuilding.h"
 #include "plugins/PluginHost.h"
 
 #include <QCheckBox>
@@ -19,14 +19,6 @@ enum Column { SerialColumn, FileColumn, NameColumn, HelpColumn };
 // The file name exactly as the listing gave it, for the deletion; the cell shows it as text.
 constexpr int FileNameRole = Qt::UserRole;
 
-QPushButton *makeButton(QWidget *parent, const char *name, const QString &caption, QRect geometry)
-{
-    auto *button = new QPushButton(caption, parent);
-    button->setObjectName(QString::fromLatin1(name));
-    button->setGeometry(geometry);
-    return button;
-}
-
 // A text of several lines as one line, its lines joined with a space.
 QString oneLine(const QString &text)
 {
@@ -42,30 +34,21 @@ TForm_manage::TForm_manage(PluginHost &plugins, QWidget *parent)
 {
     setObjectName(QStringLiteral("Form_manage"));
 
-    liebiao = new QTreeWidget(this);
-    liebiao->setObjectName(QStringLiteral("liebiao"));
-    liebiao->setGeometry(8, 8, 483, 244);
+    liebiao = place(new QTreeWidget(this), "liebiao", { 8, 8, 483, 244 });
     liebiao->setColumnCount(4);
     liebiao->setHeaderLabels({ QStringLiteral("序号"), QStringLiteral("文件名"),
         QStringLiteral("插件名称"), QStringLiteral("插件说明") });
-    liebiao->setItemDelegate(new GridLineDelegate(liebiao));
-    liebiao->setRootIsDecorated(false);
-    liebiao->setAllColumnsShowFocus(true);
-    liebiao->setSelectionBehavior(QAbstractItemView::SelectRows);
-    liebiao->setSelectionMode(QAbstractItemView::ExtendedSelection);
-    liebiao->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    setUpReportList(liebiao, QAbstractItemView::ExtendedSelection);
     QHeaderView *header = liebiao->header();
     header->setSectionsMovable(true);
     header->setStretchLastSection(false);
     header->resizeSection(SerialColumn, 70);
     header->resizeSection(FileColumn, 110);
 
-    CB_all = new QCheckBox(QStringLiteral("全选/全不选"), this);
-    CB_all->setObjectName(QStringLiteral("CB_all"));
-    CB_all->setGeometry(10, 262, 150, 22);
-    del = makeButton(this, "del", QStringLiteral("删除"), QRect(241, 260, 80, 25));
-    ok = makeButton(this, "ok", QStringLiteral("确定"), QRect(326, 260, 80, 25));
-    cancel = makeButton(this, "cancel", QStringLiteral("取消"), QRect(411, 260, 80, 25));
+    CB_all = checkBox(this, "CB_all", "全选/全不选", { 10, 262, 150, 22 });
+    del = button(this, "del", "删除", { 241, 260, 80, 25 });
+    ok = button(this, "ok", "确定", { 326, 260, 80, 25 });
+    cancel = button(this, "cancel", "取消", { 411, 260, 80, 25 });
 
     connect(CB_all, &QCheckBox::clicked, this, [this] { CB_allClick(); });
     connect(del, &QPushButton::clicked, this, [this] { delClick(); });
@@ -105,9 +88,7 @@ void TForm_manage::FormShow()
 
 void TForm_manage::CB_allClick()
 {
-    const Qt::CheckState state = CB_all->isChecked() ? Qt::Checked : Qt::Unchecked;
-    for (int index = 0; index < liebiao->topLevelItemCount(); ++index)
-        liebiao->topLevelItem(index)->setCheckState(SerialColumn, state);
+    checkEveryRow(liebiao, SerialColumn, CB_all->isChecked());
 }
 
 void TForm_manage::delClick()

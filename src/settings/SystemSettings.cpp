@@ -1,5 +1,6 @@
 #include "settings/SystemSettings.h"
 
+#include "common/SettingKeys.h"
 #include "platform/Autostart.h"
 #include "settings/IniStore.h"
 
@@ -29,8 +30,8 @@ SystemSettings loadSystemSettings(const IniStore &config)
     SystemSettings settings;
     settings.trayIconHidden = config.readBool("config", "CB_icohide", false);
     settings.hotKeyIndex = storedHotKeyIndex(config);
-    settings.confirmBeforeRun = config.readBool("config", "CB_ok", false);
-    settings.autoSave = config.readBool("config", "CB_save", false);
+    settings.confirmBeforeRun = config.readBool("config", keys::ConfirmBeforeRun, false);
+    settings.autoSave = config.readBool("config", keys::AutoSave, false);
     settings.autoRun = config.readBool("config", "CB_AutoRun", false);
     settings.hideAtStart = config.readBool("config", "CB_hidewindow", false);
     settings.checkForUpdate = config.readBool("config", "CB_wnew", false);
@@ -47,8 +48,8 @@ void saveSystemSettings(IniStore &config, const SystemSettings &page, const Auto
         platform::removeAutostartEntry(target.name);
 
     config.writeBool("config", "CB_AutoRun", page.autoRun);
-    config.writeBool("config", "CB_ok", page.confirmBeforeRun);
-    config.writeBool("config", "CB_save", page.autoSave);
+    config.writeBool("config", keys::ConfirmBeforeRun, page.confirmBeforeRun);
+    config.writeBool("config", keys::AutoSave, page.autoSave);
 
     // The hot key is registered at start-up: a new letter, like a new tray setting, needs a
     // restart, and a letter chosen on the page is never dropped silently.

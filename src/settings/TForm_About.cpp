@@ -1,6 +1,7 @@
 #include "settings/TForm_About.h"
 
 #include "gui/GbkText.h"
+#include "gui/WindowBuilding.h"
 
 #include "common/SystemTexts.h"
 #include "kelmu/KelmuFunctions.h"
@@ -17,13 +18,6 @@
 
 namespace lunor::gui {
 namespace {
-
-template <typename Control> Control *place(Control *control, const char *name, QRect geometry)
-{
-    control->setObjectName(QString::fromLatin1(name));
-    control->setGeometry(geometry);
-    return control;
-}
 
 const char LinkBlue[] = "#0000ff";
 const char LinkRed[] = "#ff0000";
@@ -85,10 +79,26 @@ TForm_About::TForm_About(KelmuFunctions &kelmu, const std::string &programFolder
         "Label4", { 16, 208, 313, 25 });
     Label5 = place(new LinkLabel(QString::fromStdString(m_contact.website), this), "Label5",
         { 16, 232, 313, 17 });
-    for (LinkLabel *label : { Label4, Label5 }) {
-        label->setFont(link);
-        label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-        setLinkColour(label, LinkBlue);
+    // Each link turns red under the mouse and opens its address when clicked.
+    const struct
+    {
+        LinkLabel *label;
+        void (TForm_About::*moved)();
+        void (TForm_About::*left)();
+        void (TForm_About::*clicked)();
+    } links[] = {
+        { Label4, &TForm_About::Label4MouseMove, &TForm_About::Label4MouseLeave,
+            &TForm_About::Label4Click },
+        { Label5, &TForm_About::Label5MouseMove, &TForm_About::Label5MouseLeave,
+            &TForm_About::Label5Click },
+    };
+    for (const auto &entry : links) {
+        entry.label->setFont(link);
+        entry.label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+        setLinkColour(entry.label, LinkBlue);
+        connect(entry.label, &LinkLabel::mouseMoved, this, entry.moved);
+        connect(entry.label, &LinkLabel::mouseLeft, this, entry.left);
+        connect(entry.label, &LinkLabel::clicked, this, entry.clicked);
     }
     // A line with no address is left out rather than showing one that belongs to nobody.
     Label4->setVisible(!m_contact.email.empty());
@@ -107,16 +117,8 @@ TForm_About::TForm_About(KelmuFunctions &kelmu, const std::string &programFolder
     // Red whatever the skin says.
     Label7->setStyleSheet(QStringLiteral("color: #ff0000;"));
 
-    BitBtn1
-        = place(new QPushButton(QStringLiteral("确定"), this), "BitBtn1", { 368, 344, 105, 25 });
-    BitBtn1->setIcon(style()->standardIcon(QStyle::SP_DialogOkButton));
+    BitBtn1 = button(this, "BitBtn1", "确定", { 368, 344, 105, 25 }, QStyle::SP_DialogOkButton);
 
-    connect(Label4, &LinkLabel::mouseMoved, this, &TForm_About::Label4MouseMove);
-    connect(Label4, &LinkLabel::mouseLeft, this, &TForm_About::Label4MouseLeave);
-    connect(Label4, &LinkLabel::clicked, this, &TForm_About::Label4Click);
-    connect(Label5, &LinkLabel::mouseMoved, this, &TForm_About::Label5MouseMove);
-    connect(Label5, &LinkLabel::mouseLeft, this, &TForm_About::Label5MouseLeave);
-    connect(Label5, &LinkLabel::clicked, this, &TForm_About::Label5Click);
     connect(BitBtn1, &QPushButton::clicked, this, &TForm_About::BitBtn1Click);
 
     FormCreate(kelmu, programFolder, executable, modules);

@@ -1,7 +1,9 @@
 #include "settings/TForm_Config.h"
 
 #include "gui/GbkText.h"
+#include "gui/HandlerConnector.h"
 #include "gui/QtUserNotices.h"
+#include "gui/WindowBuilding.h"
 
 #include "common/SystemTexts.h"
 #include "platform/FileSystem.h"
@@ -47,26 +49,12 @@ protected:
     }
 };
 
-template <typename Control> Control *place(Control *control, const char *name, QRect geometry)
+// A check box as wide as its text: a click beside the text does not change the box.
+QCheckBox *textWideCheckBox(QWidget *page, const char *name, const char *caption, QPoint at)
 {
-    control->setObjectName(QString::fromLatin1(name));
-    control->setGeometry(geometry);
-    return control;
-}
-
-QPushButton *button(QWidget *page, const char *name, const char *caption, QRect geometry,
-    QStyle::StandardPixmap picture)
-{
-    auto *created = place(new QPushButton(QString::fromUtf8(caption), page), name, geometry);
-    created->setIcon(page->style()->standardIcon(picture));
-    return created;
-}
-
-QCheckBox *checkBox(QWidget *page, const char *name, const char *caption, QPoint at)
-{
-    auto *box = new QCheckBox(QString::fromUtf8(caption), page);
-    // As wide as its text: a click beside the text does not change the box.
-    return place(box, name, { at, QSize(box->sizeHint().width(), 17) });
+    QCheckBox *box = checkBox(page, name, caption, { at, QSize() });
+    box->resize(box->sizeHint().width(), 17);
+    return box;
 }
 
 // The name of the program's autostart entry and what the desktop shows of it.
@@ -156,7 +144,7 @@ void TForm_Config::buildSkinPage(QWidget *page)
 
 void TForm_Config::buildSystemPage(QWidget *page)
 {
-    CB_icohide = checkBox(page, "CB_icohide", "隐藏托盘中的图标", { 24, 24 });
+    CB_icohide = textWideCheckBox(page, "CB_icohide", "隐藏托盘中的图标", { 24, 24 });
     hotkey1 = place(
         new QLabel(QStringLiteral("呼出热键  Ctrl +    "), page), "hotkey1", { 56, 56, 96, 13 });
     hotkey2 = place(new QComboBox(page), "hotkey2", { 152, 52, 49, 21 });
@@ -167,18 +155,19 @@ void TForm_Config::buildSystemPage(QWidget *page)
         { 216, 56, 220, 13 });
     // Red whatever the skin says.
     Label1->setStyleSheet(QStringLiteral("color: #ff0000;"));
-    CB_ok = checkBox(page, "CB_ok", "经确认后执行操作", { 24, 88 });
-    CB_save = checkBox(page, "CB_save", "自动保存任务列表", { 24, 112 });
-    CB_AutoRun = checkBox(page, "CB_AutoRun", "开机自动运行本程序", { 24, 136 });
-    CB_hidewindow = checkBox(page, "CB_hidewindow", "开始运行程序时隐藏主窗口", { 24, 160 });
-    CB_wnew = checkBox(page, "CB_wnew", "程序启动时检查主程序是否有更新", { 24, 184 });
+    CB_ok = textWideCheckBox(page, "CB_ok", "经确认后执行操作", { 24, 88 });
+    CB_save = textWideCheckBox(page, "CB_save", "自动保存任务列表", { 24, 112 });
+    CB_AutoRun = textWideCheckBox(page, "CB_AutoRun", "开机自动运行本程序", { 24, 136 });
+    CB_hidewindow
+        = textWideCheckBox(page, "CB_hidewindow", "开始运行程序时隐藏主窗口", { 24, 160 });
+    CB_wnew = textWideCheckBox(page, "CB_wnew", "程序启动时检查主程序是否有更新", { 24, 184 });
     sys_ok = button(page, "sys_ok", "确定", { 216, 216, 105, 25 }, QStyle::SP_DialogOkButton);
     sys_can = button(page, "sys_can", "取消", { 328, 216, 105, 25 }, QStyle::SP_DialogCancelButton);
 }
 
 void TForm_Config::buildTimePage(QWidget *page)
 {
-    CB_time = checkBox(page, "CB_time", "每天启动时与互联网时间自动同步", { 16, 24 });
+    CB_time = textWideCheckBox(page, "CB_time", "每天启动时与互联网时间自动同步", { 16, 24 });
     timeserver = place(
         new QLabel(QStringLiteral("同步时间服务器"), page), "timeserver", { 40, 60, 100, 13 });
     CB_timeser = place(new QComboBox(page), "CB_timeser", { 144, 56, 129, 21 });
@@ -193,17 +182,15 @@ void TForm_Config::buildTimePage(QWidget *page)
 
 void TForm_Config::connectHandlers()
 {
-    const auto on = [this](auto *sender, auto signal, void (TForm_Config::*handler)()) {
-        connect(sender, signal, this,
-            [this, handler] { runAction([this, handler] { (this->*handler)(); }); });
-    };
+    // A refused store write ends a handler with an error box.
+    const HandlerConnector on(this, m_notices);
     // An entry runs its handler at every click, also on the entry already in front.
-    connect(fenlei, &QListWidget::itemClicked, this, [this](QListWidgetItem *item) {
+    connect(fenlei, &QListWidget::itemClicked, this, [this, on](QListWidgetItem *item) {
         void (TForm_Config::*const handlers[])() = { &TForm_Config::fenleiItems0Click,
             &TForm_Config::fenleiItems1Click, &TForm_Config::fenleiItems2Click };
         const int row = fenlei->row(item);
         if (row >= 0 && row < 3)
-            runAction([this, handler = handlers[row]] { (this->*handler)(); });
+            on.run(handlers[row]);
     });
     on(CB_icohide, &QCheckBox::toggled, &TForm_Config::CB_icohideClick);
     on(sys_ok, &QPushButton::clicked, &TForm_Config::sys_okClick);
@@ -228,7 +215,7 @@ void TForm_Config::showEvent(QShowEvent *event)
 {
     FixedWindow::showEvent(event);
     if (!event->spontaneous())
-        runAction([this] { FormShow(); });
+        HandlerConnector(this, m_notices).run(&TForm_Config::FormShow);
 }
 
 void TForm_Config::FormShow()
@@ -353,13 +340,6 @@ void TForm_Config::time_okClick()
 void TForm_Config::time_canClick()
 {
     close();
-}
-
-// ---------------------------------------------------------------------------------------------
-
-void TForm_Config::runAction(const std::function<void()> &action)
-{
-    m_notices.runReportingErrors(action);
 }
 
 } // namespace lunor::gui

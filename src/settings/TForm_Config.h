@@ -2,7 +2,6 @@
 
 #include "gui/FixedWindow.h"
 
-#include <functional>
 #include <string>
 
 class QCheckBox;
@@ -33,8 +32,8 @@ public:
     TForm_Config(IniStore &config, std::string programFolder, QtUserNotices &notices,
         QWidget *parent = nullptr);
 
-    // The event handlers, named after their control and event. They run from the controls'
-    // signals through runAction; called directly (tests), a refused write throws.
+    // The event handlers, named after their control and event. Run from the controls' signals,
+    // a refused write ends them with the error box; called directly (tests), it throws.
     void FormShow();
     void fenleiItems0Click();
     void fenleiItems1Click();
@@ -67,9 +66,6 @@ private:
     void buildTimePage(QWidget *page);
     void connectHandlers();
     void bringToFront(QWidget *page);
-
-    // Runs a handler that may write; a refused write ends it with an error box.
-    void runAction(const std::function<void()> &action);
 
     IniStore &m_config;
     std::string m_folder;

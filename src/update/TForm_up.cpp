@@ -5,7 +5,7 @@
 
 #include "common/SystemTexts.h"
 #include "gui/GbkText.h"
-#include "gui/GridLineDelegate.h"
+#include "gui/WindowBuilding.h"
 #include "kelmu/KelmuFunctions.h"
 #include "platform/TextCodec.h"
 #include "plugins/UserNotices.h"
@@ -43,17 +43,9 @@ TForm_up::TForm_up(std::string folder, KelmuFunctions &kelmu, UserNotices &notic
 {
     setObjectName(QStringLiteral("Form_up"));
 
-    LV_up = new QTreeWidget(this);
-    LV_up->setObjectName(QStringLiteral("LV_up"));
-    LV_up->setGeometry(8, 8, 544, 217);
+    LV_up = place(new QTreeWidget(this), "LV_up", { 8, 8, 544, 217 });
     // Grid lines, and the whole text of a cut cell as its tooltip.
-    LV_up->setItemDelegate(new GridLineDelegate(LV_up));
-    LV_up->setRootIsDecorated(false);
-    LV_up->setItemsExpandable(false);
-    LV_up->setAllColumnsShowFocus(true);
-    LV_up->setSelectionBehavior(QAbstractItemView::SelectRows);
-    LV_up->setSelectionMode(QAbstractItemView::ExtendedSelection);
-    LV_up->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    setUpReportList(LV_up, QAbstractItemView::ExtendedSelection);
     LV_up->setHeaderLabels(
         { QStringLiteral("序号"), QStringLiteral("插件名称"), QStringLiteral("文件名"),
             QStringLiteral("当前版本"), QStringLiteral("最新版本"), QStringLiteral("插件说明") });
@@ -67,16 +59,10 @@ TForm_up::TForm_up(std::string folder, KelmuFunctions &kelmu, UserNotices &notic
             column == 0 || column == 5 ? Qt::AlignLeft | Qt::AlignVCenter : Qt::AlignCenter);
     }
 
-    CB_all = new QCheckBox(QStringLiteral("全选\\全不选"), this);
-    CB_all->setObjectName(QStringLiteral("CB_all"));
-    CB_all->setGeometry(8, 232, 120, 20);
+    CB_all = checkBox(this, "CB_all", "全选\\全不选", { 8, 232, 120, 20 });
 
-    Gauge1 = new QProgressBar(this);
-    Gauge1->setObjectName(QStringLiteral("Gauge1"));
-    Gauge1->setGeometry(8, 256, 544, 16);
-    Gauge2 = new QProgressBar(this);
-    Gauge2->setObjectName(QStringLiteral("Gauge2"));
-    Gauge2->setGeometry(8, 276, 544, 16);
+    Gauge1 = place(new QProgressBar(this), "Gauge1", { 8, 256, 544, 16 });
+    Gauge2 = place(new QProgressBar(this), "Gauge2", { 8, 276, 544, 16 });
     for (QProgressBar *gauge : { Gauge1, Gauge2 }) {
         gauge->setRange(0, 100);
         gauge->setValue(0);
@@ -90,25 +76,22 @@ TForm_up::TForm_up(std::string folder, KelmuFunctions &kelmu, UserNotices &notic
         const char *caption;
         QStyle::StandardPixmap picture;
         int left;
+        int width;
+        void (TForm_up::*handler)();
     } buttons[] = {
-        { &up, "up", "检查更新", QStyle::SP_BrowserReload, 200 },
-        { &down, "down", "更新选中插件", QStyle::SP_ArrowDown, 314 },
-        { &quit, "quit", "取消", QStyle::SP_DialogCancelButton, 444 },
+        { &up, "up", "检查更新", QStyle::SP_BrowserReload, 200, 108, &TForm_up::upClick },
+        { &down, "down", "更新选中插件", QStyle::SP_ArrowDown, 314, 122, &TForm_up::downClick },
+        { &quit, "quit", "取消", QStyle::SP_DialogCancelButton, 444, 108, &TForm_up::quitClick },
     };
     for (const auto &entry : buttons) {
-        auto *button = new QPushButton(QString::fromUtf8(entry.caption), this);
-        button->setObjectName(QString::fromLatin1(entry.name));
-        button->setGeometry(entry.left, 299, entry.name[0] == 'd' ? 122 : 108, 25);
-        button->setIcon(style()->standardIcon(entry.picture));
-        *entry.button = button;
+        *entry.button = button(
+            this, entry.name, entry.caption, { entry.left, 299, entry.width, 25 }, entry.picture);
+        connect(*entry.button, &QPushButton::clicked, this, entry.handler);
     }
 
     h = new Downloader(m_notices, this);
     h->setObjectName(QStringLiteral("h"));
 
-    connect(up, &QPushButton::clicked, this, &TForm_up::upClick);
-    connect(down, &QPushButton::clicked, this, &TForm_up::downClick);
-    connect(quit, &QPushButton::clicked, this, &TForm_up::quitClick);
     connect(CB_all, &QCheckBox::clicked, this, &TForm_up::CB_allClick);
     connect(h, &Downloader::workBegin, this, &TForm_up::hWorkBegin);
     connect(h, &Downloader::work, this, &TForm_up::hWork);
@@ -218,9 +201,7 @@ void TForm_up::downClick()
 
 void TForm_up::CB_allClick()
 {
-    const Qt::CheckState state = CB_all->isChecked() ? Qt::Checked : Qt::Unchecked;
-    for (int index = 0; index < LV_up->topLevelItemCount(); ++index)
-        LV_up->topLevelItem(index)->setCheckState(0, state);
+    checkEveryRow(LV_up, 0, CB_all->isChecked());
 }
 
 void TForm_up::quitClick()

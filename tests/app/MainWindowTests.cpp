@@ -11,6 +11,7 @@
 #include "settings/TForm_Config.h"
 #include "update/TForm_up.h"
 
+#include "common/SettingKeys.h"
 #include "platform/FileSystem.h"
 #include "platform/TextCodec.h"
 #include "settings/IniStore.h"
@@ -419,7 +420,7 @@ TEST_F(MainWindowTest, QuickSettingsStartFromTheStore)
     EXPECT_TRUE(control<QCheckBox>("CB_SyncTime")->isChecked());
     // The handlers ran for the boxes that changed and wrote back what they read.
     EXPECT_EQ(storedConfig("CB_time"), "1");
-    EXPECT_EQ(storedConfig("CB_save"), "0");
+    EXPECT_EQ(storedConfig(keys::AutoSave), "0");
 }
 
 TEST_F(MainWindowTest, HiddenStartIsDecidedFromTheStore)
@@ -1127,8 +1128,9 @@ TEST_P(QuickSettingTest, RefusedWriteIsReportedUnderTheApplicationTitle)
 }
 
 INSTANTIATE_TEST_SUITE_P(Boxes, QuickSettingTest,
-    ::testing::Values(QuickSettingCase { "CB_ok", "CB_ok" },
-        QuickSettingCase { "CB_save", "CB_save" }, QuickSettingCase { "CB_SyncTime", "CB_time" }),
+    ::testing::Values(QuickSettingCase { "CB_ok", keys::ConfirmBeforeRun },
+        QuickSettingCase { "CB_save", keys::AutoSave },
+        QuickSettingCase { "CB_SyncTime", "CB_time" }),
     [](const auto &info) { return std::string(info.param.box); });
 
 TEST_F(MainWindowTest, ConfirmationSettingTakesEffectAtTheNextRun)

@@ -8,6 +8,7 @@
 #include "FakeKelmu.h"
 #include "RecordingNotices.h"
 #include "TempFolder.h"
+#include "common/SettingKeys.h"
 #include "common/SystemTexts.h"
 #include "platform/Clock.h"
 #include "platform/FileSystem.h"
@@ -96,7 +97,7 @@ struct StartedProgram
         program.openConfig();
         program.rebuildCatalogue();
         program.openTaskListStore();
-        if (program.config().readBool("config", "CB_save", false))
+        if (program.config().readBool("config", keys::AutoSave, false))
             program.loadTaskList();
     }
     FakeKelmu kelmu;

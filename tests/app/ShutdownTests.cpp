@@ -6,6 +6,7 @@
 #include "app/ProgramShutdown.h"
 #include "app/TForm_Main.h"
 
+#include "common/SettingKeys.h"
 #include "platform/Signals.h"
 #include "settings/IniStore.h"
 
@@ -55,7 +56,7 @@ TEST(ProgramShutdownTest, TerminationSignalDuringAConfirmationEndsTheProgramClea
         missionAtClose = folder.readBytes("mission.mss");
         // Confirmation switched off elsewhere meanwhile: a run that slipped past the close
         // step would now go ahead without asking.
-        IniStore(folder.file("CFG.dll")).writeBool("config", "CB_ok", false);
+        IniStore(folder.file("CFG.dll")).writeBool("config", keys::ConfirmBeforeRun, false);
         configAfterwards = folder.readBytes("CFG.dll");
     };
     // Answered Yes, but only after the close step: the answer no longer counts.

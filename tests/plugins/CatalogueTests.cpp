@@ -3,6 +3,7 @@
 #include "PluginHelper.h"
 #include "PluginTestSupport.h"
 #include "RecordingNotices.h"
+#include "common/SettingKeys.h"
 #include "plugins/PluginHost.h"
 #include "settings/IniStore.h"
 
@@ -54,7 +55,7 @@ TEST_F(CatalogueTest, EntriesOfAnEarlierStartAreReplaced)
 
     EXPECT_EQ(entries(), (Entries { { "记录器", "rec.dll" } }));
     EXPECT_EQ(config.readString("Package", "Gone", ""), "");
-    EXPECT_TRUE(config.readBool("config", "CB_ok", false));
+    EXPECT_TRUE(config.readBool("config", keys::ConfirmBeforeRun, false));
     EXPECT_EQ(config.readString("Other", "key", ""), "value");
 }
 

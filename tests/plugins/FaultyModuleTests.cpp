@@ -3,6 +3,7 @@
 #include "PluginHelper.h"
 #include "PluginTestSupport.h"
 #include "RecordingNotices.h"
+#include "common/SettingKeys.h"
 #include "plugins/Catalogue.h"
 #include "plugins/InstalledPlugins.h"
 #include "plugins/PluginHost.h"
@@ -70,7 +71,7 @@ TEST_P(FaultyRun, IsReportedAsBrokenAndTheNextRunWorks)
     const FaultCase &c = GetParam();
     add(c.fixture, "bad");
     add("recorder.dll", "good");
-    config.writeBool("config", "CB_ok", c.confirmation);
+    config.writeBool("config", keys::ConfirmBeforeRun, c.confirmation);
     notices.answer = true;
 
     host.ExeCute("bad", "x");

@@ -6,6 +6,7 @@
 #include "PluginHelper.h"
 #include "PluginTestSupport.h"
 #include "RecordingNotices.h"
+#include "common/SettingKeys.h"
 #include "common/SystemTexts.h"
 #include "platform/FileSystem.h"
 #include "plugins/PluginHost.h"
@@ -126,7 +127,7 @@ TEST_F(HostileFolder, AModuleCutShortAfterStartUpIsABrokenPlugin)
 TEST_F(HostileFolder, TwentyThousandStaleEntriesAllGoInOneWrite)
 {
     IniDocument document;
-    document.appendSection("config", { { "CB_ok", "1" } });
+    document.appendSection("config", { { keys::ConfirmBeforeRun, "1" } });
     std::vector<std::pair<std::string, std::string>> stale;
     stale.reserve(20000);
     for (int i = 0; i < 20000; ++i)
@@ -138,7 +139,7 @@ TEST_F(HostileFolder, TwentyThousandStaleEntriesAllGoInOneWrite)
     GetUpDate(config, program.pluginFolder(), helperModules());
     EXPECT_EQ(catalogueNames(config), (std::vector<std::string> { gbk("记录器") }));
     EXPECT_EQ(config.readString("package", "Stale operation 19999", ""), "");
-    EXPECT_TRUE(config.readBool("config", "CB_ok", false));
+    EXPECT_TRUE(config.readBool("config", keys::ConfirmBeforeRun, false));
 
     // The same folder again changes nothing, so nothing is written.
     const auto before = platform::fileStamp(program.configFile());

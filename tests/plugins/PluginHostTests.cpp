@@ -3,6 +3,7 @@
 #include "PluginHelper.h"
 #include "PluginTestSupport.h"
 #include "RecordingNotices.h"
+#include "common/SettingKeys.h"
 #include "settings/IniStore.h"
 
 #include <gtest/gtest.h>
@@ -122,7 +123,7 @@ TEST_P(ExecuteTest, ShowsRunsAndFrees)
     provide(c.file, c.fixture ? c.fixture : "");
     if (c.catalogueFile)
         catalogue("Op", *c.catalogueFile);
-    config.writeBool("config", "CB_ok", c.confirmation);
+    config.writeBool("config", keys::ConfirmBeforeRun, c.confirmation);
     notices.answer = c.answer;
     apply(c.environment);
 
@@ -183,9 +184,9 @@ TEST_F(PluginHostTest, ConfirmationSettingIsReadAtEveryCall)
     catalogue("Op", "op.dll");
     notices.answer = false;
 
-    config.writeBool("config", "CB_ok", true);
+    config.writeBool("config", keys::ConfirmBeforeRun, true);
     host.ExeCute("Op", "");
-    config.writeBool("config", "CB_ok", false);
+    config.writeBool("config", keys::ConfirmBeforeRun, false);
     host.ExeCute("Op", "");
 
     EXPECT_EQ(shown(), std::vector<std::string> { RecorderConfirm });

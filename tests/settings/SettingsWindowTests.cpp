@@ -8,6 +8,7 @@
 #include "gui/SecondTimer.h"
 #include "settings/TForm_Config.h"
 
+#include "common/SettingKeys.h"
 #include "platform/FileSystem.h"
 #include "platform/TextCodec.h"
 #include "settings/IniStore.h"
@@ -235,7 +236,7 @@ TEST_F(SettingsWindowTest, CancelOnEveryPageHidesTheWindowAndStoresNothing)
         click(button);
         EXPECT_FALSE(config->isVisible());
     }
-    EXPECT_EQ(stored("config", "CB_ok"), "missing");
+    EXPECT_EQ(stored("config", keys::ConfirmBeforeRun), "missing");
     EXPECT_EQ(stored("config", "skin"), "missing");
     EXPECT_TRUE(notices.notices.empty());
 }
@@ -315,7 +316,7 @@ TEST_F(SettingsWindowTest, SavingStoresEveryBoxHidesTheWindowAndSetsTheMainWindo
     click("sys_ok");
 
     EXPECT_FALSE(config->isVisible());
-    for (const char *key : { "CB_ok", "CB_save", "CB_hidewindow", "CB_wnew" })
+    for (const char *key : { keys::ConfirmBeforeRun, keys::AutoSave, "CB_hidewindow", "CB_wnew" })
         EXPECT_EQ(stored("config", key), "1") << key;
     for (const char *key : { "CB_AutoRun", "CB_icohide" })
         EXPECT_EQ(stored("config", key), "0") << key;
@@ -331,7 +332,7 @@ TEST_F(SettingsWindowTest, SavingStoresEveryBoxHidesTheWindowAndSetsTheMainWindo
     clickEntry(1);
     QTest::mouseClick(control<QCheckBox>("CB_ok"), Qt::LeftButton);
     click("sys_ok");
-    EXPECT_EQ(stored("config", "CB_ok"), "0");
+    EXPECT_EQ(stored("config", keys::ConfirmBeforeRun), "0");
     EXPECT_FALSE(mainControl<QCheckBox>("CB_ok")->isChecked());
     EXPECT_TRUE(mainControl<QCheckBox>("CB_save")->isChecked());
 }
@@ -455,7 +456,7 @@ TEST_F(SettingsWindowTest, RefusedAutostartEntryKeepsTheWindowOpenAndStoresNothi
     EXPECT_TRUE(config->isVisible());
     EXPECT_EQ(pageInFront(), QStringLiteral("sys"));
     EXPECT_EQ(stored("config", "CB_AutoRun"), "missing");
-    EXPECT_EQ(stored("config", "CB_ok"), "missing");
+    EXPECT_EQ(stored("config", keys::ConfirmBeforeRun), "missing");
     EXPECT_FALSE(mainControl<QCheckBox>("CB_ok")->isChecked());
 }
 
