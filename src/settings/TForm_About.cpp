@@ -3,8 +3,8 @@
 #include "gui/GbkText.h"
 
 #include "common/SystemTexts.h"
+#include "common/UserNotices.h"
 #include "kelmu/KelmuFunctions.h"
-#include "plugins/UserNotices.h"
 #include "settings/AboutComponents.h"
 
 #include <QDesktopServices>
