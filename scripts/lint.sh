@@ -65,4 +65,4 @@ run-clang-tidy -p build/lint -quiet -j "$(nproc)" \
     echo "clang-tidy found problems; the whole log is build/lint/clang-tidy.log" >&2
     exit 1
 }
-echo "clang-format and clang-tidy: clean"
+echo "clang-format, includes and clang-tidy: clean"
