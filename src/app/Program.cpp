@@ -2,11 +2,11 @@
 
 #include "common/SettingKeys.h"
 #include "common/SystemTexts.h"
+#include "common/UserNotices.h"
 #include "platform/FileSystem.h"
 #include "platform/TextCodec.h"
 #include "platform/UserFolders.h"
 #include "plugins/Catalogue.h"
-#include "plugins/UserNotices.h"
 #include "scheduler/TaskListFile.h"
 
 #include <cstdio>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "plugins/UserNotices.h"
+#include "common/UserNotices.h"
 
 #include <QPointer>
 #include <QString>

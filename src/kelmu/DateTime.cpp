@@ -90,6 +90,29 @@ bool parseTimeOfDay(std::string_view text, std::size_t position, DateTime &momen
     return true;
 }
 
+void appendNumber(std::string &out, int value, int width, char pad)
+{
+    const std::string text = std::to_string(value);
+    for (int i = static_cast<int>(text.size()); i < width; ++i)
+        out += pad;
+    out += text;
+}
+
+// Reads one to `maxDigits` decimal digits at `pos`.
+std::optional<int> readNumber(std::string_view text, std::size_t &pos, std::size_t maxDigits)
+{
+    int value = 0;
+    std::size_t count = 0;
+    while (pos < text.size() && count < maxDigits && text[pos] >= '0' && text[pos] <= '9') {
+        value = value * 10 + (text[pos] - '0');
+        ++pos;
+        ++count;
+    }
+    if (count == 0)
+        return std::nullopt;
+    return value;
+}
+
 } // namespace
 
 double DateTime::toDays() const
@@ -211,6 +234,114 @@ int weekdayOf(const DateTime &moment)
     const long long days = daysFromCivil(moment.year, moment.month, moment.day);
     const long long weekday = (days % 7 + 7 + 3) % 7;
     return static_cast<int>(weekday);
+}
+
+std::string formatDate(const DateTime &date, std::string_view pattern)
+{
+    // A value without a date is day 0 of the calendar the program counts in.
+    const bool dated = date.hasDate();
+    const int year = dated ? date.year : 1899;
+    const int month = dated ? date.month : 12;
+    const int day = dated ? date.day : 30;
+
+    std::string out;
+    for (std::size_t i = 0; i < pattern.size(); ++i) {
+        if (pattern[i] != '%' || i + 1 >= pattern.size()) {
+            out += pattern[i];
+            continue;
+        }
+        const char field = pattern[++i];
+        switch (field) {
+        case 'd':
+            appendNumber(out, day, 2, '0');
+            break;
+        case 'e':
+            appendNumber(out, day, 2, ' ');
+            break;
+        case 'm':
+            appendNumber(out, month, 2, '0');
+            break;
+        case 'y':
+            appendNumber(out, year % 100, 2, '0');
+            break;
+        case 'Y':
+            appendNumber(out, year, 4, '0');
+            break;
+        case '%':
+            out += '%';
+            break;
+        default:
+            out += '%';
+            out += field;
+            break;
+        }
+    }
+    return out;
+}
+
+std::optional<DateTime> parseDate(std::string_view text, std::string_view pattern)
+{
+    int year = -1;
+    int month = -1;
+    int day = -1;
+    std::size_t pos = 0;
+    for (std::size_t i = 0; i < pattern.size(); ++i) {
+        const bool field = pattern[i] == '%' && i + 1 < pattern.size() && pattern[i + 1] != '%';
+        if (!field) {
+            const char literal = pattern[i];
+            if (literal == '%')
+                ++i; // "%%"
+            if (pos >= text.size() || text[pos] != literal)
+                return std::nullopt;
+            ++pos;
+            continue;
+        }
+        std::optional<int> number;
+        switch (pattern[++i]) {
+        case 'e':
+            // Space-padded when written; the padding may have been trimmed away since.
+            while (pos < text.size() && text[pos] == ' ')
+                ++pos;
+            number = readNumber(text, pos, 2);
+            day = number.value_or(-1);
+            break;
+        case 'd':
+            number = readNumber(text, pos, 2);
+            day = number.value_or(-1);
+            break;
+        case 'm':
+            number = readNumber(text, pos, 2);
+            month = number.value_or(-1);
+            break;
+        case 'y':
+            number = readNumber(text, pos, 2);
+            // The POSIX rule for two-digit years: 69-99 in the 1900s, 00-68 in the 2000s.
+            if (number)
+                year = *number + (*number < 69 ? 2000 : 1900);
+            break;
+        case 'Y':
+            number = readNumber(text, pos, 4);
+            year = number.value_or(-1);
+            break;
+        default:
+            // Not a date field: matched as the literal text it was written as.
+            if (pos + 1 >= text.size() || text[pos] != '%' || text[pos + 1] != pattern[i])
+                return std::nullopt;
+            pos += 2;
+            continue;
+        }
+        if (!number)
+            return std::nullopt;
+    }
+    if (pos != text.size() || year < 1 || year > 9999 || month < 1 || month > 12 || day < 1
+        || day > daysInMonth(year, month)) {
+        return std::nullopt;
+    }
+    DateTime date;
+    date.year = year;
+    date.month = month;
+    date.day = day;
+    return date;
 }
 
 } // namespace lunor

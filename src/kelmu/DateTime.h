@@ -50,6 +50,13 @@ std::string formatTimeOfDay(const DateTime &moment);
 // other text, or a field out of range (month 13, 25 o'clock, 30 February), gives nothing.
 std::optional<DateTime> parseMoment(std::string_view text);
 
+// A date alone in a short date format given as a strftime pattern of %d %e %m %y %Y (other
+// fields stay as written). A value without a date is written as 1899-12-30.
+std::string formatDate(const DateTime &date, std::string_view pattern);
+// The reverse of formatDate: the whole text must follow the pattern and name a real day; a
+// two-digit year is 1969-2068. The result has no time of day.
+std::optional<DateTime> parseDate(std::string_view text, std::string_view pattern);
+
 // The weekday of a date, 0 for Monday to 6 for Sunday.
 int weekdayOf(const DateTime &moment);
 

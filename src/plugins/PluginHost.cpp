@@ -2,9 +2,9 @@
 
 #include "common/SettingKeys.h"
 #include "common/SystemTexts.h"
+#include "common/UserNotices.h"
 #include "platform/FileSystem.h"
 #include "platform/TextCodec.h"
-#include "plugins/UserNotices.h"
 #include "settings/IniStore.h"
 
 #include <cstdint>

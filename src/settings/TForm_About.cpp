@@ -4,8 +4,8 @@
 #include "gui/WindowBuilding.h"
 
 #include "common/SystemTexts.h"
+#include "common/UserNotices.h"
 #include "kelmu/KelmuFunctions.h"
-#include "plugins/UserNotices.h"
 #include "settings/AboutComponents.h"
 
 #include <QDesktopServices>

@@ -2,9 +2,9 @@
 
 #include "update/UpdateList.h"
 
+#include "common/UserNotices.h"
 #include "gui/GbkText.h"
 #include "platform/FileSystem.h"
-#include "plugins/UserNotices.h"
 
 #include <QCryptographicHash>
 #include <QEventLoop>

@@ -4,11 +4,11 @@
 #include "update/UpdateList.h"
 
 #include "common/SystemTexts.h"
+#include "common/UserNotices.h"
 #include "gui/GbkText.h"
 #include "gui/WindowBuilding.h"
 #include "kelmu/KelmuFunctions.h"
 #include "platform/TextCodec.h"
-#include "plugins/UserNotices.h"
 #include "settings/IniStore.h"
 
 #include <QCheckBox>

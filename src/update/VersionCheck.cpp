@@ -2,10 +2,10 @@
 
 #include "update/UpdateList.h"
 
+#include "common/UserNotices.h"
 #include "kelmu/KelmuFunctions.h"
 #include "platform/FileSystem.h"
 #include "platform/TextCodec.h"
-#include "plugins/UserNotices.h"
 #include "settings/IniStore.h"
 
 #include <optional>
