@@ -137,15 +137,22 @@ click_add() {
 }
 wait_for 20 click_add || fail "no parameter dialog"
 dialog=$(dialog_window)
+owner=$(xprop -id "$dialog" WM_TRANSIENT_FOR 2>/dev/null | sed -n 's/.*# //p')
+[ "$owner" = "$(printf '0x%x' "$main")" ] || fail "the dialog belongs to '$owner', not to the main window"
+# The dialog takes the keyboard focus some moment after it is shown, and the keys reach the dialog
+# of the helper process.
+focused() { [ "$(xdotool getwindowfocus 2>/dev/null)" = "$1" ]; }
+wait_for 10 focused "$dialog" || fail "the dialog did not take the keyboard focus (focus: $(xdotool getwindowfocus 2>/dev/null), main window: $main)"
+xdotool type --delay 20 "ok"
 # A careless second click on "添加记录" while the dialog is open opens no second one.
 xdotool mousemove --window "$main" 604 44 click 1
 sleep 1
 dialogs=$(xdotool search --onlyvisible --name "提醒消息 - 参数" 2>/dev/null | wc -l)
 [ "$dialogs" -eq 1 ] || fail "$dialogs parameter dialogs after a second click"
-owner=$(xprop -id "$dialog" WM_TRANSIENT_FOR 2>/dev/null | sed -n 's/.*# //p')
-[ "$owner" = "$(printf '0x%x' "$main")" ] || fail "the dialog belongs to '$owner', not to the main window"
-# The keys reach the dialog of the helper process: a message, Tab to OK, Enter.
-xdotool type --delay 20 "ok"
+# The click may have given the main window the focus: a click on the dialog takes it back, as the
+# user would, and the text typed is still there. Tab to OK, Enter.
+xdotool mousemove --window "$dialog" 5 5 click 1
+wait_for 10 focused "$dialog" || fail "a click on the dialog did not give it the keyboard focus"
 xdotool key Tab Return
 dialog_closed() { ! has_dialog; }
 wait_for 10 dialog_closed || fail "the dialog did not close"
