@@ -14,6 +14,7 @@
 #include <QDir>
 #include <QImage>
 #include <QListWidget>
+#include <QStatusBar>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -135,7 +136,14 @@ TEST_F(SkinScreenshotTest, EverySkinChangesEveryWindowAndDefaultGivesThePlainLoo
     EXPECT_TRUE(qApp->styleSheet().isEmpty());
     config->show();
     about->show();
-    EXPECT_EQ(program->window.grab().toImage(), plain.at("main"));
+    // The status bar shows the clock, the running time and the idle time of this second: the
+    // rest of the window must be as it was.
+    const int statusTop
+        = program->window.findChild<QStatusBar *>(QStringLiteral("StatusBar"))->geometry().top();
+    const auto aboveStatusBar = [statusTop](const QImage &picture) {
+        return picture.copy(0, 0, picture.width(), statusTop);
+    };
+    EXPECT_EQ(aboveStatusBar(program->window.grab().toImage()), aboveStatusBar(plain.at("main")));
     EXPECT_EQ(about->grab().toImage(), plain.at("about"));
     EXPECT_TRUE(notices.notices.empty()
         || notices.ofKind(NoticeRecorder::Kind::Beep).size() == notices.notices.size());
