@@ -3,6 +3,7 @@
 #include "GuiTestSupport.h"
 #include "ProgramWindow.h"
 #include "RecordingNotices.h"
+#include "TestClock.h"
 #include "app/TForm_Main.h"
 #include "gui/SecondTimer.h"
 #include "plugins/TForm_manage.h"

@@ -1,7 +1,8 @@
 #include "scheduler/TaskPass.h"
 
 #include "FakeKelmu.h"
-#include "platform/TextCodec.h"
+#include "Gbk.h"
+#include "TestClock.h"
 
 #include <gtest/gtest.h>
 
@@ -11,14 +12,10 @@
 
 using namespace lunor;
 using lunor::test::FakeKelmu;
+using lunor::test::gbk;
 using lunor::test::TestClock;
 
 namespace {
-
-std::string gbk(const char *utf8)
-{
-    return platform::utf8ToGbk(utf8);
-}
 
 struct RecordingRunner final : OperationRunner
 {

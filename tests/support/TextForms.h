@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/TextCodec.h"
+#include "Gbk.h"
 
 #include <gtest/gtest.h>
 
@@ -53,7 +53,7 @@ inline std::vector<std::string> inGbk(const std::vector<std::string> &utf8Lines)
     std::vector<std::string> out;
     out.reserve(utf8Lines.size());
     for (const std::string &line : utf8Lines)
-        out.push_back(platform::utf8ToGbk(line));
+        out.push_back(gbk(line));
     return out;
 }
 
