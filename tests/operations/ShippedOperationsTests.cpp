@@ -432,8 +432,8 @@ TEST_F(SoundOperation, TheFileCanBeChosenInAFileDialog)
             // accepts it. (QFileDialog::selectFile leaves the field alone while the field has
             // the focus, which it gets at some moment after the dialog appears: choosing the
             // file that way raced with the focus.)
-            auto *dialog = static_cast<QFileDialog *>(files);
-            auto *name = dialog->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
+            auto *fileDialog = static_cast<QFileDialog *>(files);
+            auto *name = fileDialog->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
             ASSERT_NE(name, nullptr);
             name->setFocus();
             name->setText(QString::fromStdString(sound));

@@ -61,10 +61,10 @@ protected:
     // Runs passes until the row's operation has run once; returns the number of passes.
     int passesUntilRun(int limit = 100)
     {
-        for (int pass = 1; pass <= limit; ++pass) {
-            this->pass.liebiao_caozuo(clock.current);
+        for (int passes = 1; passes <= limit; ++passes) {
+            pass.liebiao_caozuo(clock.current);
             if (!runner.runs.empty())
-                return pass;
+                return passes;
         }
         return -1;
     }

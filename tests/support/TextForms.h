@@ -1,5 +1,6 @@
 #pragma once
 
+#include "CaseNames.h"
 #include "Gbk.h"
 
 #include <gtest/gtest.h>
@@ -90,14 +91,5 @@ inline std::vector<TextForm> everyTextForm(const std::vector<std::string> &utf8L
         { "Utf16LittleLoneCr", utf16(withLineEnds(utf8Lines, "\r"), false) },
     };
 }
-
-// Names a case of a parameterised test by the `name` of its parameter.
-struct ByName
-{
-    template <typename Case> std::string operator()(const testing::TestParamInfo<Case> &info) const
-    {
-        return info.param.name;
-    }
-};
 
 } // namespace lunor::test
