@@ -6,6 +6,7 @@ set -euo pipefail
 LUNOR_ROOT=$(cd "$(dirname "$0")/.." && pwd)
 cd "$LUNOR_ROOT"
 
+# The build's "format" target (CMakeLists.txt) formats these same files in place.
 echo "== Format check (clang-format)"
 mapfile -t sources < <(git ls-files '*.c' '*.cpp' '*.h')
 clang-format --dry-run -Werror "${sources[@]}"

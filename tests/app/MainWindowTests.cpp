@@ -1,8 +1,10 @@
 // The main window driven through its controls, by object name, under the offscreen platform.
+#include "CaseNames.h"
 #include "FakeKelmu.h"
 #include "GuiTestSupport.h"
 #include "ProgramWindow.h"
 #include "RecordingNotices.h"
+#include "TestClock.h"
 #include "app/TForm_Main.h"
 #include "gui/SecondTimer.h"
 #include "plugins/TForm_manage.h"
@@ -681,7 +683,7 @@ INSTANTIATE_TEST_SUITE_P(Modes, TaskEntryTest,
         EntryCase { "Loop", 2, 0, 0, 5, false, "5", "" },
         EntryCase { "TimeOfDay", 1, 3, 0, 0, false, "14:30:05", "保留" },
         EntryCase { "DateAndTime", 1, 0, 0, 0, true, "2008-12-20 14:30:05", "保留" }),
-    [](const auto &info) { return std::string(info.param.name); });
+    test::ByName());
 
 TEST_F(MainWindowTest, CancelledParameterAddsNothingAndKeepsTheControls)
 {
@@ -1056,7 +1058,7 @@ INSTANTIATE_TEST_SUITE_P(Rows, MenuEnablingTest,
         MenuCase { "KeptCountdown", 0, true, true, false, true },
         MenuCase { "Loop", 1, true, false, false, true },
         MenuCase { "DeletedAfterRun", 2, true, false, true, true }),
-    [](const auto &info) { return std::string(info.param.name); });
+    test::ByName());
 
 TEST_F(MainWindowTest, MenuLayoutAndAfterRunChoices)
 {
@@ -1131,7 +1133,7 @@ INSTANTIATE_TEST_SUITE_P(Boxes, QuickSettingTest,
     ::testing::Values(QuickSettingCase { "CB_ok", keys::ConfirmBeforeRun },
         QuickSettingCase { "CB_save", keys::AutoSave },
         QuickSettingCase { "CB_SyncTime", "CB_time" }),
-    [](const auto &info) { return std::string(info.param.box); });
+    [](const auto &caseInfo) { return std::string(caseInfo.param.box); });
 
 TEST_F(MainWindowTest, ConfirmationSettingTakesEffectAtTheNextRun)
 {
@@ -1269,7 +1271,7 @@ INSTANTIATE_TEST_SUITE_P(AutoSave, CloseStepTest,
     ::testing::Values(CloseCase { "On", true, false, true },
         CloseCase { "Off", false, false, false }, CloseCase { "SwitchedOn", false, true, true },
         CloseCase { "SwitchedOff", true, true, false }),
-    [](const auto &info) { return std::string(info.param.name); });
+    test::ByName());
 
 TEST_F(MainWindowTest, CloseBoxRunsTheCloseStep)
 {

@@ -237,11 +237,11 @@ TEST_F(OnlineTest, SwitchedOffMeansNoTraffic)
 TEST_F(OnlineTest, AnUnknownServerIsNamedAndTriedAgainAtTheNextShowing)
 {
     // No resolver is ever asked for a name with a label this long.
-    const std::string server = std::string(70, 'a') + ".example";
-    folder.writeConfig("[config]\nCB_time=1\nCB_timeser=" + server + "\n");
+    const std::string unknownServer = std::string(70, 'a') + ".example";
+    folder.writeConfig("[config]\nCB_time=1\nCB_timeser=" + unknownServer + "\n");
     TForm_Main &main = create();
     showAndWait(main, [&] { return !notices.notices.empty(); });
-    const std::string message = "从服务器\"" + server + "\"获取时间失败！";
+    const std::string message = "从服务器\"" + unknownServer + "\"获取时间失败！";
     EXPECT_EQ(texts(Kind::Plain), std::vector<std::string> { message });
     EXPECT_EQ(stored("autotime"), "(none)");
     main.hide();

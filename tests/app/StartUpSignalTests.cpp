@@ -4,6 +4,7 @@
 // waiting for its server. Each time the close step runs (the task list is saved) and the
 // process ends with status 0 within two seconds. The program runs in a child process put
 // together as the program entry does it, and the signal is really sent to it at that moment.
+#include "CaseNames.h"
 #include "GuiTestSupport.h"
 #include "PluginHelper.h"
 #include "TestServers.h"
@@ -194,7 +195,7 @@ INSTANTIATE_TEST_SUITE_P(Waits, StartUpSignalTest,
         SignalCase { "FallbackNotice", Moment::FallbackNotice, "[config]\nCB_save=1\n" },
         SignalCase { "TimeSyncWaits", Moment::TimeSyncWaits,
             "[config]\nCB_save=1\nCB_time=1\nCB_timeser=127.0.0.1\n" }),
-    [](const auto &info) { return std::string(info.param.name); });
+    test::ByName());
 
 // A request to end while the catalogue rebuild waits for a module that never finishes loading:
 // the process ends with status 0, and the task list, not loaded yet, is not saved over.

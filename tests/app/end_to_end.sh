@@ -14,51 +14,14 @@ fixture_dir=$2
 version=$3
 output_dir=$4
 
-failures=0
-fail() {
-    echo "FAIL: $*" >&2
-    failures=$((failures + 1))
-}
-
-gbk() { sed 's/$/\r/' | iconv -f UTF-8 -t GBK; }
-utf8() { iconv -f GBK -t UTF-8 "$1" | tr -d '\r'; }
-
-# wait_for <seconds> <command...>: true as soon as the command succeeds.
-wait_for() {
-    local deadline=$((SECONDS + $1))
-    shift
-    until "$@"; do
-        [ $SECONDS -ge $deadline ] && return 1
-        sleep 0.2
-    done
-}
-
-count_lines() { # <file> <pattern>
-    if [ -f "$1" ]; then grep -c -- "$2" "$1"; else echo 0; fi
-}
+source "$(dirname "$0")/../support/end_to_end.sh"
 
 make_folder() {
     local folder
     folder=$(mktemp -d)
-    cp "$program_dir/lunortime" "$program_dir/lunortime-plugin-host" "$program_dir/libKelmu.so" "$folder/"
-    mkdir "$folder/程序功能"
+    program_copy "$program_dir" "$folder"
     cp "$fixture_dir/recorder.dll" "$folder/程序功能/"
     echo "$folder"
-}
-
-# stop <pid>: SIGTERM, then the exit status (124 when it did not end within 10 seconds).
-stop() {
-    kill -TERM "$1"
-    local deadline=$((SECONDS + 10))
-    while kill -0 "$1" 2>/dev/null; do
-        if [ $SECONDS -ge $deadline ]; then
-            kill -KILL "$1"
-            wait "$1"
-            return 124
-        fi
-        sleep 0.1
-    done
-    wait "$1"
 }
 
 mkdir -p "$output_dir"
@@ -274,8 +237,4 @@ fi
 rm -rf "$folder"
 
 rm -rf "$runtime_dir"
-if [ $failures -ne 0 ]; then
-    echo "$failures failure(s)" >&2
-    exit 1
-fi
-echo "all passed"
+finish

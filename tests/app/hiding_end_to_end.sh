@@ -19,8 +19,7 @@ source "$(dirname "$0")/../support/end_to_end.sh"
 make_folder() { # <settings, UTF-8>
     local folder
     folder=$(mktemp -d)
-    cp "$program_dir/lunortime" "$program_dir/lunortime-plugin-host" "$program_dir/libKelmu.so" "$folder/"
-    mkdir "$folder/程序功能"
+    program_copy "$program_dir" "$folder"
     printf '%s\n' "$1" | gbk > "$folder/CFG.dll"
     echo "$folder"
 }

@@ -20,8 +20,7 @@ source "$(dirname "$0")/../support/end_to_end.sh"
 make_folder() { # <extra rows>
     local folder row
     folder=$(mktemp -d)
-    cp "$program_dir/lunortime" "$program_dir/lunortime-plugin-host" "$program_dir/libKelmu.so" "$folder/"
-    mkdir "$folder/程序功能"
+    program_copy "$program_dir" "$folder"
     cp "$fixture_dir/recorder.dll" "$folder/程序功能/"
     printf '[config]\nCB_save=1\n' | gbk > "$folder/CFG.dll"
     {

@@ -1,7 +1,7 @@
 // The real message boxes, without the test hook: inspected and answered while they are open.
 #include "gui/QtUserNotices.h"
 
-#include "platform/TextCodec.h"
+#include "Gbk.h"
 
 #include <QApplication>
 #include <QMessageBox>
@@ -81,11 +81,6 @@ protected:
     QWidget owner;
     QtUserNotices notices { &owner };
 };
-
-std::string gbk(const char *utf8)
-{
-    return platform::utf8ToGbk(utf8);
-}
 
 TEST_F(QtUserNoticesTest, InformationBoxBelongsToTheMainWindow)
 {

@@ -1,5 +1,7 @@
 #include "kelmu/DateTime.h"
 
+#include "CaseNames.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -61,7 +63,7 @@ INSTANTIATE_TEST_SUITE_P(Moments, DaysRoundTrip,
         DaysCase { "WithMilliseconds", { 2008, 12, 20, 14, 30, 5, 250 }, 39802 + 52205.25 / 86400 },
         DaysCase { "FirstDay", { 1, 1, 1, 0, 0, 0, 0 }, -693593.0 },
         DaysCase { "LastSecond", { 9999, 12, 31, 23, 59, 59, 0 }, 2958465 + 86399.0 / 86400 }),
-    [](const testing::TestParamInfo<DaysCase> &info) { return std::string(info.param.name); });
+    test::ByName());
 
 TEST(DateTimeDays, EpochDayReadsBackAsTimeOfDay)
 {
@@ -104,7 +106,7 @@ INSTANTIATE_TEST_SUITE_P(Values, DaysRounding,
         RoundingCase { "Infinite", std::numeric_limits<double>::infinity(), {} },
         RoundingCase { "AfterYear9999", 2958466.5, {} },
         RoundingCase { "BeforeYear1", -693594.5, {} }, RoundingCase { "Huge", 1e300, {} }),
-    [](const testing::TestParamInfo<RoundingCase> &info) { return std::string(info.param.name); });
+    test::ByName());
 
 // --- Moment texts ----------------------------------------------------------------------------
 

@@ -1,6 +1,7 @@
 #include "kelmu/FileVersion.h"
 #include "kelmu/PackageNote.h"
 
+#include "CaseNames.h"
 #include "ProcessCounters.h"
 #include "TempFolder.h"
 
@@ -320,7 +321,7 @@ INSTANTIATE_TEST_SUITE_P(ClassesAndByteOrders, ElfLayouts,
     testing::Values(ElfLayoutCase { "Elf64Little", true, false },
         ElfLayoutCase { "Elf64Big", true, true }, ElfLayoutCase { "Elf32Little", false, false },
         ElfLayoutCase { "Elf32Big", false, true }),
-    [](const testing::TestParamInfo<ElfLayoutCase> &info) { return std::string(info.param.name); });
+    test::ByName());
 
 struct ElfCase
 {
@@ -355,7 +356,7 @@ INSTANTIATE_TEST_SUITE_P(Variants, ElfNotes,
             NoVersion },
         // A damaged file: a section whose bytes would lie past its end.
         ElfCase { "SectionPastTheEnd", [](ElfLayout &s) { s.namesSizeExtra = 4096; }, NoVersion }),
-    [](const testing::TestParamInfo<ElfCase> &info) { return std::string(info.param.name); });
+    test::ByName());
 
 // --- PE files assembled here -----------------------------------------------------------------
 
@@ -530,7 +531,7 @@ INSTANTIATE_TEST_SUITE_P(Images, PeVersions,
         PeVersionCase { "Pe32Plus", true, 0x00010002, 0x00030004, "1.2.3.4" },
         PeVersionCase { "Largest", false, 0xffffffff, 0xffffffff, "65535.65535.65535.65535" },
         PeVersionCase { "Zero", false, 0, 0, "0.0.0.0" }),
-    [](const testing::TestParamInfo<PeVersionCase> &info) { return std::string(info.param.name); });
+    test::ByName());
 
 struct PeDamage
 {
@@ -589,7 +590,7 @@ INSTANTIATE_TEST_SUITE_P(Damages, DamagedPe,
         PeDamage { "BlockLongerThanData", [](PeImage &i) { i.set(i.versionInfo, 0x400, 2); } },
         PeDamage {
             "WrongSignature", [](PeImage &i) { i.set(i.versionInfo + 40, 0xFEEF04BE, 4); } }),
-    [](const testing::TestParamInfo<PeDamage> &info) { return std::string(info.param.name); });
+    test::ByName());
 
 TEST_F(FileVersionFiles, EveryCutShortPeHasNoVersion)
 {

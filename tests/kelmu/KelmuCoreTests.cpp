@@ -1,5 +1,6 @@
 #include "kelmu/KelmuCore.h"
 
+#include "CaseNames.h"
 #include "kelmu/DateTime.h"
 
 #include <gtest/gtest.h>
@@ -138,7 +139,7 @@ INSTANTIATE_TEST_SUITE_P(DateTargets, TimeDifference,
             "TooFarAhead", { 1900, 1, 1, 0, 0, 0, 0 }, { 9999, 12, 31, 0, 0, 0, 0 }, Highest },
         DiffCase {
             "TooFarBehind", { 9999, 12, 31, 0, 0, 0, 0 }, { 1900, 1, 1, 0, 0, 0, 0 }, Lowest }),
-    [](const testing::TestParamInfo<DiffCase> &info) { return std::string(info.param.name); });
+    test::ByName());
 
 INSTANTIATE_TEST_SUITE_P(TimeOfDayTargets, TimeDifference,
     testing::Values(DiffCase { "LaterToday", Now, at(14, 30, 10), 5 },
@@ -151,7 +152,7 @@ INSTANTIATE_TEST_SUITE_P(TimeOfDayTargets, TimeDifference,
         DiffCase { "AlmostADayRoundsToNow", nowWithMilliseconds(400), at(14, 30, 5), 0 },
         DiffCase { "NowBeforeEpoch", { 1899, 12, 29, 6, 0, 0, 0 }, at(7, 0, 0), 3600 },
         DiffCase { "NowTimeOfDayOnly", at(23, 0, 0), at(1, 0, 0), 7200 }),
-    [](const testing::TestParamInfo<DiffCase> &info) { return std::string(info.param.name); });
+    test::ByName());
 
 TEST(TimeDifference, ValuesThatAreNoNumbersGiveZero)
 {

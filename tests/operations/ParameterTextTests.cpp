@@ -3,6 +3,8 @@
 
 #include "support/ParameterText.h"
 
+#include "Gbk.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -10,11 +12,6 @@
 
 namespace lunor::operations {
 namespace {
-
-std::string gbk(const char16_t *text)
-{
-    return toGbk(QString::fromUtf16(text));
-}
 
 struct TextCase
 {
@@ -38,7 +35,8 @@ TEST(ParameterText, EveryTextComesBackAsTypedAndReadsAsItself)
     for (const TextCase &c : cases) {
         const QString typed = QString::fromUtf16(c.typed);
         const std::string parameter = encodeText(typed);
-        EXPECT_EQ(parameter, gbk(c.written)) << typed.toStdString();
+        EXPECT_EQ(parameter, test::gbk(QString::fromUtf16(c.written).toStdString()))
+            << typed.toStdString();
         EXPECT_EQ(parameter.find_first_of(std::string("\r\n\0", 3)), std::string::npos);
         const Decoded decoded = decodeText(parameter);
         ASSERT_TRUE(decoded.text) << typed.toStdString() << ": " << decoded.error.toStdString();
@@ -58,7 +56,8 @@ TEST(ParameterText, FieldsComeBackAsTyped)
     };
     for (const auto &[fields, written] : cases) {
         const std::string parameter = encodeFields(fields);
-        EXPECT_EQ(parameter, gbk(written)) << fields.join(u'|').toStdString();
+        EXPECT_EQ(parameter, test::gbk(QString::fromUtf16(written).toStdString()))
+            << fields.join(u'|').toStdString();
         const DecodedFields decoded = decodeFields(parameter);
         ASSERT_TRUE(decoded.fields) << decoded.error.toStdString();
         EXPECT_EQ(*decoded.fields, fields);

@@ -4,6 +4,7 @@
 // private bus that record the calls; nothing reaches the machine's own login manager.
 
 #include "FakeDesktop.h"
+#include "Gbk.h"
 #include "RecordingNotices.h"
 #include "TempFolder.h"
 #include "common/SystemTexts.h"
@@ -54,11 +55,6 @@ const std::vector<std::pair<std::string, std::string>> Shipped {
     { "50-lock.dll", "锁定屏幕" },
     { "60-power.dll", "关机、重启、待机或注销" },
 };
-
-std::string gbk(const std::string &utf8)
-{
-    return platform::utf8ToGbk(utf8);
-}
 
 // Acts on the program's windows while a module's call waits in one: each step waits for a
 // visible top-level window of that object name, then runs once on it. A step whose window does
@@ -436,8 +432,8 @@ TEST_F(SoundOperation, TheFileCanBeChosenInAFileDialog)
             // accepts it. (QFileDialog::selectFile leaves the field alone while the field has
             // the focus, which it gets at some moment after the dialog appears: choosing the
             // file that way raced with the focus.)
-            auto *dialog = static_cast<QFileDialog *>(files);
-            auto *name = dialog->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
+            auto *fileDialog = static_cast<QFileDialog *>(files);
+            auto *name = fileDialog->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
             ASSERT_NE(name, nullptr);
             name->setFocus();
             name->setText(QString::fromStdString(sound));

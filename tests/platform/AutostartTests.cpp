@@ -95,9 +95,9 @@ TEST(AutostartTest, ExecValueQuotesAndEscapesThePath)
         { "/tmp/100%/lunortime", "/tmp/100%%/lunortime" },
         { "/tmp/a;b/lunortime", R"("/tmp/a;b/lunortime")" },
     };
-    for (const auto &entry : cases) {
-        SCOPED_TRACE(entry.program);
-        EXPECT_EQ(platform::desktopExecValue(entry.program), entry.exec);
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.program);
+        EXPECT_EQ(platform::desktopExecValue(c.program), c.exec);
     }
 }
 

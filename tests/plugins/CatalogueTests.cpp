@@ -1,5 +1,6 @@
 #include "plugins/Catalogue.h"
 
+#include "CaseNames.h"
 #include "PluginHelper.h"
 #include "PluginTestSupport.h"
 #include "RecordingNotices.h"
@@ -135,7 +136,7 @@ TEST_P(EmptyFolderTest, LeavesTheSectionEmpty)
 
 INSTANTIATE_TEST_SUITE_P(Cases, EmptyFolderTest,
     ::testing::Values(FolderCase { "empty", true }, FolderCase { "missing", false }),
-    [](const auto &info) { return std::string(info.param.name); });
+    test::ByName());
 
 struct NameCase
 {
@@ -175,7 +176,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, UnusableNameTest,
         NameCase { "blanks_only", "LUNOR_FIXTURE_NAME", " \t " },
         NameCase { "section_bracket", "LUNOR_FIXTURE_NAME", " [config]" },
         NameCase { "comment_mark", "LUNOR_FIXTURE_NAME", ";note" }),
-    [](const auto &info) { return std::string(info.param.name); });
+    test::ByName());
 
 TEST_F(CatalogueTest, FileNamesAreKeptInCodePage936)
 {

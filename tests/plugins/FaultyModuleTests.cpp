@@ -1,5 +1,6 @@
 // Modules that crash, end their process or never return, while loading, in GetName or in Run:
 // each costs only its own use. The program's helper process runs them, as in the program.
+#include "CaseNames.h"
 #include "PluginHelper.h"
 #include "PluginTestSupport.h"
 #include "RecordingNotices.h"
@@ -96,7 +97,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, FaultyRun,
         FaultCase { "getname_crashes_before_confirmation", "faulty-name-crash.dll", true, {} },
         FaultCase {
             "getname_never_returns_before_confirmation", "faulty-name-hang.dll", true, {} }),
-    [](const auto &info) { return std::string(info.param.name); });
+    test::ByName());
 
 // A Run that never returns keeps its caller waiting, and nothing else: the event loop goes
 // on, another run starts and ends meanwhile, and ending the helper ends the wait.
@@ -186,7 +187,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, FaultyAsk,
         AskCase { "help_never_returns", "faulty-help-hang.dll", true, { BrokenPlain } },
         AskCase { "parameter_crashes", "faulty-parameter-crash.dll", false,
             { "information|提示帮助|A module that fails on purpose.", "beep||", BrokenPlain } }),
-    [](const auto &info) { return std::string(info.param.name); });
+    test::ByName());
 
 // The catalogue and the listings skip every module that faults or does not answer in time,
 // and keep every other one, in listing order, with one helper per fault at most.

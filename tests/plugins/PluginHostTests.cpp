@@ -1,5 +1,6 @@
 #include "plugins/PluginHost.h"
 
+#include "CaseNames.h"
 #include "PluginHelper.h"
 #include "PluginTestSupport.h"
 #include "RecordingNotices.h"
@@ -164,7 +165,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, ExecuteTest,
             true, true, {}, { BrokenBox }, {} },
         ExecuteCase { "without_confirmation_getname_is_not_needed", ModuleFile::Fixture,
             "noname.dll", "op.dll", false, true, {}, {}, { "op.dll Run" } }),
-    [](const auto &info) { return std::string(info.param.name); });
+    test::ByName());
 
 // A hand-edited catalogue must not reach modules outside the plug-in folder.
 TEST_F(PluginHostTest, ModuleOutsideThePluginFolderIsNotLoaded)
@@ -249,7 +250,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, RunArgumentTest,
             { "refcount=1", "length=5", "nul=yes", "text=" + std::string("ab\0cd", 5) } },
         RunArgumentCase { "longest_store_value", std::string(2047, 'p'),
             { "refcount=1", "length=2047", "nul=yes", "text=" + std::string(2047, 'p') } }),
-    [](const auto &info) { return std::string(info.param.name); });
+    test::ByName());
 
 // ---- Obtaining a parameter -----------------------------------------------------------------
 
@@ -314,7 +315,7 @@ INSTANTIATE_TEST_SUITE_P(Failures, ObtainParameterTest,
             std::nullopt, std::nullopt, { Beep, BrokenPlain }, std::nullopt },
         ParameterCase { "parameter_missing", ModuleFile::Fixture, "noparameter.dll", true, {},
             "old", std::nullopt, { Beep, BrokenPlain }, "old" }),
-    [](const auto &info) { return std::string(info.param.name); });
+    test::ByName());
 
 INSTANTIATE_TEST_SUITE_P(Cancel, ObtainParameterTest,
     ::testing::Values(
@@ -335,7 +336,7 @@ INSTANTIATE_TEST_SUITE_P(Cancel, ObtainParameterTest,
             { { "LUNOR_FIXTURE_PARAMETER_RESULT", "0xFFFF0002" },
                 { "LUNOR_FIXTURE_PARAMETER_TEXT", "x" } },
             std::nullopt, "x", {}, std::nullopt }),
-    [](const auto &info) { return std::string(info.param.name); });
+    test::ByName());
 
 INSTANTIATE_TEST_SUITE_P(HandOff, ObtainParameterTest,
     ::testing::Values(
@@ -360,7 +361,7 @@ INSTANTIATE_TEST_SUITE_P(HandOff, ObtainParameterTest,
             "stale\r\nmore", "stale", {}, std::nullopt },
         ParameterCase { "module_file_replaces_earlier", ModuleFile::Fixture, "recorder.dll", true,
             Chosen("fresh"), "stale", "fresh", {}, std::nullopt }),
-    [](const auto &info) { return std::string(info.param.name); });
+    test::ByName());
 
 TEST_F(PluginHostTest, FileOfACancelledModuleGoesToTheNextTask)
 {
@@ -430,7 +431,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, ShowHelpTest,
             "module_file_missing", ModuleFile::None, nullptr, true, "Op", {}, { BrokenPlain } },
         HelpCase { "file_is_not_a_module", ModuleFile::NotAModule, nullptr, true, "Op", {},
             { BrokenPlain } }),
-    [](const auto &info) { return std::string(info.param.name); });
+    test::ByName());
 
 } // namespace
 } // namespace lunor::test

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Gbk.h"
 #include "RecordingNotices.h"
 #include "TempFolder.h"
 #include "platform/ModuleLoader.h"
@@ -192,12 +193,6 @@ inline std::vector<std::string> shownNotices(const RecordingNotices &notices)
             + platform::gbkToUtf8(notice.text));
     }
     return result;
-}
-
-// GBK bytes of a UTF-8 literal.
-inline std::string gbk(const std::string &utf8)
-{
-    return platform::utf8ToGbk(utf8);
 }
 
 } // namespace lunor::test

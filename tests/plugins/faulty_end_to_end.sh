@@ -22,8 +22,8 @@ mkdir -p "$HOME"
 unset LUNOR_FIXTURE_LOG LUNOR_FIXTURE_NAME LUNOR_FIXTURE_PARAMETER_TEXT LUNOR_FIXTURE_PARAMETER_RESULT
 
 folder=$work/LunorTime
-mkdir -p "$folder/程序功能"
-cp "$program_dir/lunortime" "$program_dir/lunortime-plugin-host" "$program_dir/libKelmu.so" "$folder/"
+mkdir -p "$folder"
+program_copy "$program_dir" "$folder"
 for module in recorder faulty-run-crash faulty-run-exit faulty-run-hang faulty-load-crash \
     faulty-load-hang; do
     cp "$fixture_dir/$module.dll" "$folder/程序功能/"

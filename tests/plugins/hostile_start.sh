@@ -20,8 +20,7 @@ unset LUNOR_FIXTURE_LOG LUNOR_FIXTURE_NAME LUNOR_FIXTURE_PARAMETER_TEXT LUNOR_FI
 
 folder=$(mktemp -d)
 plugins=$folder/程序功能
-cp "$program_dir/lunortime" "$program_dir/lunortime-plugin-host" "$program_dir/libKelmu.so" "$folder/"
-mkdir "$plugins"
+program_copy "$program_dir" "$folder"
 cp "$fixture_dir/recorder.dll" "$plugins/"
 for length in 1000 20000; do
     head -c $length "$fixture_dir/recorder.dll" > "$plugins/cut$length.dll"

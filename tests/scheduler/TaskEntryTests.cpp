@@ -1,17 +1,13 @@
 #include "scheduler/TaskEntry.h"
 
-#include "platform/TextCodec.h"
+#include "Gbk.h"
 
 #include <gtest/gtest.h>
 
 using namespace lunor;
+using lunor::test::gbk;
 
 namespace {
-
-std::string gbk(const char *utf8)
-{
-    return platform::utf8ToGbk(utf8);
-}
 
 TaskEntryValues entry(int mode, int h, int m, int s)
 {

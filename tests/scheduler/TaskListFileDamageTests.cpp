@@ -3,9 +3,9 @@
 // replaced without a copy.
 #include "scheduler/TaskListFile.h"
 
+#include "Gbk.h"
 #include "TempFolder.h"
 #include "TextForms.h"
-#include "platform/TextCodec.h"
 #include "settings/IniStore.h"
 
 #include <gtest/gtest.h>
@@ -16,14 +16,10 @@
 namespace lunor {
 namespace {
 
+using test::gbk;
 using test::inGbk;
 using test::utf16;
 using test::withLineEnds;
-
-std::string gbk(const std::string &utf8)
-{
-    return platform::utf8ToGbk(utf8);
-}
 
 // Three rows, the second stopped, as the program saves them (UTF-8 here).
 const std::vector<std::string> ThreeRows = {

@@ -1,20 +1,16 @@
 #include "scheduler/TaskListFile.h"
 
+#include "Gbk.h"
 #include "TempFolder.h"
-#include "platform/TextCodec.h"
 #include "settings/IniStore.h"
 
 #include <gtest/gtest.h>
 
 using namespace lunor;
+using lunor::test::gbk;
 using lunor::test::TempFolder;
 
 namespace {
-
-std::string gbk(const char *utf8)
-{
-    return platform::utf8ToGbk(utf8);
-}
 
 TaskRow makeRow(const std::string &serial, bool running, const std::string &param)
 {

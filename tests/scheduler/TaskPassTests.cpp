@@ -1,7 +1,8 @@
 #include "scheduler/TaskPass.h"
 
 #include "FakeKelmu.h"
-#include "platform/TextCodec.h"
+#include "Gbk.h"
+#include "TestClock.h"
 
 #include <gtest/gtest.h>
 
@@ -11,14 +12,10 @@
 
 using namespace lunor;
 using lunor::test::FakeKelmu;
+using lunor::test::gbk;
 using lunor::test::TestClock;
 
 namespace {
-
-std::string gbk(const char *utf8)
-{
-    return platform::utf8ToGbk(utf8);
-}
 
 struct RecordingRunner final : OperationRunner
 {
@@ -64,10 +61,10 @@ protected:
     // Runs passes until the row's operation has run once; returns the number of passes.
     int passesUntilRun(int limit = 100)
     {
-        for (int pass = 1; pass <= limit; ++pass) {
-            this->pass.liebiao_caozuo(clock.current);
+        for (int passes = 1; passes <= limit; ++passes) {
+            pass.liebiao_caozuo(clock.current);
             if (!runner.runs.empty())
-                return pass;
+                return passes;
         }
         return -1;
     }

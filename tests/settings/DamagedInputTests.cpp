@@ -3,6 +3,7 @@
 // leftovers of killed writes.
 #include "settings/IniStore.h"
 
+#include "Gbk.h"
 #include "ProcessCounters.h"
 #include "TempFolder.h"
 #include "TextForms.h"
@@ -27,13 +28,9 @@ namespace fs = std::filesystem;
 namespace lunor {
 namespace {
 
+using test::gbk;
 using test::utf16;
 using test::withLineEnds;
-
-std::string gbk(const std::string &utf8)
-{
-    return platform::utf8ToGbk(utf8);
-}
 
 const std::vector<std::string> SettingsLines
     = { "[config]", "CB_ok=1", "skin=蓝色.dll", "[Package]", "记录器=rec.dll" };

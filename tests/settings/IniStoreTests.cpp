@@ -1,5 +1,6 @@
 #include "settings/IniStore.h"
 
+#include "CaseNames.h"
 #include "TempFolder.h"
 
 #include <gtest/gtest.h>
@@ -119,7 +120,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, StoreLayout,
         LayoutCase { "GbkTrailBytesKeepTwoCharactersApart", std::nullopt,
             { { "Package", "\x81\x41", "a.dll" }, { "Package", "\x81\x61", "b.dll" } },
             "[Package]\r\n\x81\x41=a.dll\r\n\x81\x61=b.dll\r\n" }),
-    [](const testing::TestParamInfo<LayoutCase> &info) { return info.param.name; });
+    test::ByName());
 
 struct NameMatchCase
 {
@@ -255,7 +256,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, ValueLimit,
         // characters are.
         CutCase { "TrailBytesThatLookLikeLeadBytes", "a" + repeated("\x81\x81", 1100), 2047 },
         CutCase { "EvenRunOfDoubleBytes", repeated("\x81\x81", 1100), 2046 }),
-    [](const testing::TestParamInfo<CutCase> &info) { return info.param.name; });
+    test::ByName());
 
 // Names of 128 bytes cost 129 in the list; 127 of them and the closing zero fill 16384 bytes.
 std::string longName(int index)
@@ -326,7 +327,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, NameListLimit,
         NameListCase {
             "NothingAfterTheCut", withTail(longNames(126), { std::string(200, 'w'), "z" }), 126 },
         NameListCase { "FewShortNames", { "Shutdown", "Beep", "Restart" }, 3 }),
-    [](const testing::TestParamInfo<NameListCase> &info) { return info.param.name; });
+    test::ByName());
 
 struct DateCase
 {
@@ -361,7 +362,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, DateRoundTrip,
         // The padding space of %e is trimmed away when the value is read.
         DateCase { "SpacePadded", "%e/%m/%Y", { 2026, 3, 5 }, " 5/03/2026" },
         DateCase { "LiteralPercent", "%Y%%%m%%%d", { 2026, 11, 25 }, "2026%11%25" }),
-    [](const testing::TestParamInfo<DateCase> &info) { return info.param.name; });
+    test::ByName());
 
 class DateDefault : public IniStoreTest, public testing::WithParamInterface<std::string>
 {
@@ -530,7 +531,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, RefusedWrite,
                     fs::perm_options::remove);
                 return file;
             } }),
-    [](const testing::TestParamInfo<RefusalCase> &info) { return info.param.name; });
+    test::ByName());
 
 TEST_F(IniStoreTest, DeleteFromAReadOnlyFileIsRefused)
 {

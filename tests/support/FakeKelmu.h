@@ -2,7 +2,6 @@
 
 #include "kelmu/KelmuCore.h"
 #include "kelmu/KelmuFunctions.h"
-#include "platform/Clock.h"
 
 #include <string>
 
@@ -36,26 +35,6 @@ public:
     std::string getFileName(const std::string &url) override
     {
         return url.substr(url.rfind('/') + 1);
-    }
-};
-
-// A clock that stands still until the test moves it: seconds pass without waiting.
-class TestClock final : public platform::Clock
-{
-public:
-    DateTime current { 2008, 12, 20, 14, 30, 5, 0 };
-
-    platform::LocalTime now() override
-    {
-        return { current.year, current.month, current.day, current.hour, current.minute,
-            current.second, current.millisecond };
-    }
-    // Moves the clock on by whole seconds (back for a negative count).
-    void advance(long long seconds)
-    {
-        const int millisecond = current.millisecond;
-        current = DateTime::fromWallSeconds(current.wallSeconds() + seconds);
-        current.millisecond = millisecond;
     }
 };
 

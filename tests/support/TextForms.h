@@ -1,6 +1,7 @@
 #pragma once
 
-#include "platform/TextCodec.h"
+#include "CaseNames.h"
+#include "Gbk.h"
 
 #include <gtest/gtest.h>
 
@@ -53,7 +54,7 @@ inline std::vector<std::string> inGbk(const std::vector<std::string> &utf8Lines)
     std::vector<std::string> out;
     out.reserve(utf8Lines.size());
     for (const std::string &line : utf8Lines)
-        out.push_back(platform::utf8ToGbk(line));
+        out.push_back(gbk(line));
     return out;
 }
 
@@ -90,14 +91,5 @@ inline std::vector<TextForm> everyTextForm(const std::vector<std::string> &utf8L
         { "Utf16LittleLoneCr", utf16(withLineEnds(utf8Lines, "\r"), false) },
     };
 }
-
-// Names a case of a parameterised test by the `name` of its parameter.
-struct ByName
-{
-    template <typename Case> std::string operator()(const testing::TestParamInfo<Case> &info) const
-    {
-        return info.param.name;
-    }
-};
 
 } // namespace lunor::test

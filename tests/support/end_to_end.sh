@@ -32,6 +32,13 @@ count_lines() { # <file> <pattern>
     if [ -f "$1" ]; then grep -c -- "$2" "$1"; else echo 0; fi
 }
 
+# program_copy <program folder> <folder>: the executable, its plug-in helper and libKelmu.so
+# copied into the folder, with an empty plug-in folder beside them.
+program_copy() {
+    cp "$1/lunortime" "$1/lunortime-plugin-host" "$1/libKelmu.so" "$2/"
+    mkdir -p "$2/程序功能"
+}
+
 # stop <pid>: SIGTERM, then the exit status (124 when it did not end within 10 seconds).
 stop() {
     kill -TERM "$1"

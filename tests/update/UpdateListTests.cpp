@@ -2,9 +2,9 @@
 #include "update/VersionCheck.h"
 
 #include "FakeKelmu.h"
+#include "Gbk.h"
 #include "RecordingNotices.h"
 #include "TempFolder.h"
-#include "platform/TextCodec.h"
 #include "settings/IniStore.h"
 
 #include <gtest/gtest.h>
@@ -15,10 +15,7 @@
 namespace lunor::update {
 namespace {
 
-std::string gbk(const std::string &utf8)
-{
-    return platform::utf8ToGbk(utf8);
-}
+using test::gbk;
 
 TEST(PublishedVersion, IsTheFirstLineUpToCrOrLf)
 {
