@@ -212,9 +212,9 @@ TYPED_TEST(ElfReaderClasses, UnknownClassesAndByteOrdersAreRefused)
 {
     for (const int index : { EI_CLASS, EI_DATA }) {
         for (const int value : { 0, 3 }) {
-            auto image = this->image;
-            image.header.e_ident[index] = static_cast<unsigned char>(value);
-            BufferReader file(image.bytes());
+            auto changed = this->image;
+            changed.header.e_ident[index] = static_cast<unsigned char>(value);
+            BufferReader file(changed.bytes());
             EXPECT_FALSE(ElfReader(file).readHeader()) << index << ": " << value;
         }
     }
