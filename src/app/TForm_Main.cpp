@@ -374,24 +374,26 @@ void TForm_Main::TimeTimer()
 {
     if (m_program.closed())
         return;
-    // The tick's moment is read once: the status bar and the pass see the same second.
+    // The tick's moment and the system's times are read once: the status bar, the pass and
+    // the tray's tooltip see the same second.
     const DateTime now = m_program.now();
-    const StatusTexts texts = makeStatusTexts(m_program.kelmu(), now);
+    const SystemTimes times = readSystemTimes(m_program.kelmu());
+    const StatusTexts texts = makeStatusTexts(m_program.kelmu(), now, times);
     m_statusPanels[0]->setText(fromGbk(texts.clock));
     m_statusPanels[1]->setText(fromGbk(texts.uptime));
     m_statusPanels[2]->setText(fromGbk(texts.idle));
     m_program.tick(now);
     if (Icon->isShown())
-        refreshTrayTip(now);
+        refreshTrayTip(now, times);
 }
 
-void TForm_Main::refreshTrayTip(const DateTime &now)
+void TForm_Main::refreshTrayTip(const DateTime &now, const SystemTimes &times)
 {
     if (m_program.closed())
         return;
     QString tip = QString::fromUtf8(ProgramName);
     const TaskList &list = m_program.tasks();
-    if (const std::optional<NextRun> next = nextArmedRun(list, now, m_program.kelmu())) {
+    if (const std::optional<NextRun> next = nextArmedRun(list, now, times)) {
         tip += QStringLiteral("\n下一个任务：") + operationWithParameter(list.row(next->position))
             + QStringLiteral("\n剩余时间：") + fromGbk(plainHms(next->secondsLeft));
     } else {
@@ -404,7 +406,7 @@ void TForm_Main::showTrayIcon(bool shown)
 {
     Icon->setShown(shown);
     if (shown)
-        refreshTrayTip(m_program.now());
+        refreshTrayTip(m_program.now(), readSystemTimes(m_program.kelmu()));
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -25,6 +25,7 @@ class QTreeView;
 namespace lunor {
 class Program;
 struct ShowWindowKey;
+struct SystemTimes;
 } // namespace lunor
 
 namespace lunor::platform {
@@ -159,7 +160,7 @@ private:
     void forgetSelection();
     // The tray icon's tooltip names the next armed row to run; brought up to date each second
     // while the icon is shown.
-    void refreshTrayTip(const DateTime &now);
+    void refreshTrayTip(const DateTime &now, const SystemTimes &times);
     void showTrayIcon(bool shown);
     // The notice of the armed rows with a date that passed before the start (they never
     // run); empty when there are none.

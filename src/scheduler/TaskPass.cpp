@@ -68,36 +68,7 @@ long long untilTimeOfDay(long long from, long long target)
 }
 
 // The seconds an armed row has left; nothing for a row that never runs or does not read.
-// The system's running time and time without input, each asked of the function library once
-// for a whole look-up, and only when a row needs it: the idle time can be a round trip to the
-// desktop, and a list may hold thousands of rows.
-class SystemTimesOnce
-{
-public:
-    explicit SystemTimesOnce(KelmuFunctions &kelmu)
-        : m_kelmu(kelmu)
-    { }
-    std::int64_t openTime() { return once(m_openTime, m_openTimeRead, &KelmuFunctions::openTime); }
-    std::int64_t noAction() { return once(m_noAction, m_noActionRead, &KelmuFunctions::noAction); }
-
-private:
-    std::int64_t once(std::int64_t &value, bool &read, int (KelmuFunctions::*ask)())
-    {
-        if (!read) {
-            value = (m_kelmu.*ask)();
-            read = true;
-        }
-        return value;
-    }
-
-    KelmuFunctions &m_kelmu;
-    std::int64_t m_openTime = 0;
-    std::int64_t m_noAction = 0;
-    bool m_openTimeRead = false;
-    bool m_noActionRead = false;
-};
-
-std::optional<std::int64_t> secondsLeft(const TaskRow &row, long long now, SystemTimesOnce &times)
+std::optional<std::int64_t> secondsLeft(const TaskRow &row, long long now, const SystemTimes &times)
 {
     const std::optional<std::int32_t> mode = parseRowNumber(row.text(TaskField::ModeIndex));
     if (!mode || !row.Running)
@@ -120,10 +91,10 @@ std::optional<std::int64_t> secondsLeft(const TaskRow &row, long long now, Syste
         left = *counter;
         break;
     case ModeUptime:
-        left = std::int64_t { *counter } - times.openTime();
+        left = std::int64_t { *counter } - times.openTime;
         break;
     case ModeIdle:
-        left = std::int64_t { *counter } - times.noAction();
+        left = std::int64_t { *counter } - times.noAction;
         break;
     default:
         return std::nullopt;
@@ -134,10 +105,9 @@ std::optional<std::int64_t> secondsLeft(const TaskRow &row, long long now, Syste
 } // namespace
 
 std::optional<NextRun> nextArmedRun(
-    const TaskList &tasks, const DateTime &now, KelmuFunctions &kelmu)
+    const TaskList &tasks, const DateTime &now, const SystemTimes &times)
 {
     const long long second = now.wallSeconds();
-    SystemTimesOnce times(kelmu);
     std::optional<NextRun> next;
     for (std::size_t position = 0; position < tasks.size(); ++position) {
         const std::optional<std::int64_t> left = secondsLeft(tasks.row(position), second, times);
@@ -188,7 +158,12 @@ std::optional<std::int32_t> parseRowNumber(const std::string &text)
     return value;
 }
 
-StatusTexts makeStatusTexts(KelmuFunctions &kelmu, const DateTime &now)
+SystemTimes readSystemTimes(KelmuFunctions &kelmu)
+{
+    return { kelmu.openTime(), kelmu.noAction() };
+}
+
+StatusTexts makeStatusTexts(KelmuFunctions &kelmu, const DateTime &now, const SystemTimes &times)
 {
     static const std::string year = platform::utf8ToGbk("年");
     static const std::string month = platform::utf8ToGbk("月");
@@ -207,8 +182,8 @@ StatusTexts makeStatusTexts(KelmuFunctions &kelmu, const DateTime &now)
     StatusTexts texts;
     texts.clock = std::string(" ") + date[0] + year + date[1] + month + date[2] + day + " "
         + date[3] + ":" + date[4] + ":" + date[5] + " " + kelmu.getWeek(now);
-    texts.uptime = uptimeLabel + kelmu.intToTime(kelmu.openTime());
-    texts.idle = idleLabel + kelmu.intToTime(kelmu.noAction());
+    texts.uptime = uptimeLabel + kelmu.intToTime(times.openTime);
+    texts.idle = idleLabel + kelmu.intToTime(times.noAction);
     return texts;
 }
 
@@ -361,8 +336,7 @@ std::size_t TaskPass::handleUptime(std::size_t position)
     if (due <= 0 && row.Running)
         return runStep(position);
     // Stopped rows too: their remaining time keeps moving.
-    m_tasks.setText(position, TaskField::RemainingText,
-        plainHms(std::int64_t { *counter } - m_kelmu.openTime()));
+    m_tasks.setText(position, TaskField::RemainingText, plainHms(due));
     return position + 1;
 }
 
@@ -373,8 +347,7 @@ std::size_t TaskPass::handleIdle(std::size_t position)
         return position + 1;
     const std::int64_t due = std::int64_t { *counter } - m_kelmu.noAction();
     if (due > 0) {
-        m_tasks.setText(position, TaskField::RemainingText,
-            plainHms(std::int64_t { *counter } - m_kelmu.noAction()));
+        m_tasks.setText(position, TaskField::RemainingText, plainHms(due));
         return position + 1;
     }
     return runStep(position);

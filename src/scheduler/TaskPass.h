@@ -25,8 +25,18 @@ struct StatusTexts
     std::string uptime; // "操作系统已连续运行：" and the running time
     std::string idle; // "鼠标键盘无操作时间：" and the time without input
 };
+// The system's running time and time without input in seconds, read once for a tick: the
+// status bar and the tray's tooltip share them, and the idle time can be a round trip to the
+// desktop.
+struct SystemTimes
+{
+    int openTime = 0;
+    int noAction = 0;
+};
+SystemTimes readSystemTimes(KelmuFunctions &kelmu);
+
 // The texts for the tick at `now`.
-StatusTexts makeStatusTexts(KelmuFunctions &kelmu, const DateTime &now);
+StatusTexts makeStatusTexts(KelmuFunctions &kelmu, const DateTime &now, const SystemTimes &times);
 
 // A number of seconds as "h:m:s" without leading zeros, each part truncated toward zero and
 // keeping the sign: 125 gives "0:2:5", -65 gives "0:-1:-5".
@@ -36,18 +46,17 @@ std::string plainHms(std::int64_t seconds);
 // 32 bits); nothing for any other text.
 std::optional<std::int32_t> parseRowNumber(const std::string &text);
 
-// The next armed row to run, as the pass counts now: its position and the seconds it has left
-// (0 when it is due at the next pass). Rows that never run again (an at-time row whose date has
-// passed) and rows whose numbers do not read are left out; of rows due at the same time the
-// first in the list counts. Nothing when no row is armed. The running and idle times are asked
-// once for the whole list.
+// The next armed row to run, as the pass counts now: its position and the seconds it has left,
+// as the list's remaining time shows them. Rows that never run again (an at-time row whose
+// date has passed) and rows whose numbers do not read are left out; of rows due at the same
+// time the first in the list counts. Nothing when no row is armed.
 struct NextRun
 {
     std::size_t position = 0;
     std::int64_t secondsLeft = 0;
 };
 std::optional<NextRun> nextArmedRun(
-    const TaskList &tasks, const DateTime &now, KelmuFunctions &kelmu);
+    const TaskList &tasks, const DateTime &now, const SystemTimes &times);
 
 // The armed at-time rows with a date whose moment lies before `now`'s second: they never run.
 std::vector<std::size_t> passedDatedRows(const TaskList &tasks, const DateTime &now);

@@ -471,6 +471,9 @@ TEST_F(MainWindowTest, TickWritesTheThreeStatusTexts)
         control<QLabel>("StatusPanel0")->text(), QStringLiteral(" 2008年12月20日 14:30:05 W"));
     EXPECT_EQ(control<QLabel>("StatusPanel1")->text(), QStringLiteral("操作系统已连续运行：T3725"));
     EXPECT_EQ(control<QLabel>("StatusPanel2")->text(), QStringLiteral("鼠标键盘无操作时间：T42"));
+    // Read once for the tick (the list is empty: the pass asks nothing).
+    EXPECT_EQ(kelmu.openTimeCalls, 1);
+    EXPECT_EQ(kelmu.noActionCalls, 1);
 }
 
 TEST_F(MainWindowTest, DueRowsRunThroughThePlugInOnTheTimer)

@@ -226,7 +226,8 @@ TEST_F(TaskPassTest, NextArmedRunIsTheRowWithTheLeastTimeLeft)
         tasks.clear();
         add(ModeCountdown, "100000", "100000", keep, "far");
         add(c.mode, c.counter, c.counter, keep, "row", c.running);
-        const std::optional<NextRun> next = nextArmedRun(tasks, clock.current, kelmu);
+        const std::optional<NextRun> next
+            = nextArmedRun(tasks, clock.current, readSystemTimes(kelmu));
         ASSERT_TRUE(next.has_value());
         EXPECT_EQ(next->position, c.left ? 1u : 0u);
         EXPECT_EQ(next->secondsLeft, c.left.value_or(100000));
@@ -236,13 +237,13 @@ TEST_F(TaskPassTest, NextArmedRunIsTheRowWithTheLeastTimeLeft)
     tasks.clear();
     add(ModeCountdown, "5", "5", keep, "first");
     add(ModeLoop, "5", "5", "", "second");
-    EXPECT_EQ(nextArmedRun(tasks, clock.current, kelmu)->position, 0u);
+    EXPECT_EQ(nextArmedRun(tasks, clock.current, readSystemTimes(kelmu))->position, 0u);
     tasks.clear();
     add(ModeCountdown, "5", "5", keep, "stopped", false);
-    EXPECT_FALSE(nextArmedRun(tasks, clock.current, kelmu).has_value());
+    EXPECT_FALSE(nextArmedRun(tasks, clock.current, readSystemTimes(kelmu)).has_value());
 
-    // The tray asks every second: the running and idle times are read once for the whole list,
-    // not once for each of its uptime and idle rows.
+    // The tray asks every second: the running and idle times of the tick serve the whole list,
+    // not a reading for each of its uptime and idle rows.
     tasks.clear();
     for (int row = 0; row < 100; ++row) {
         add(ModeUptime, "2000", "2000", keep, "uptime");
@@ -250,7 +251,7 @@ TEST_F(TaskPassTest, NextArmedRunIsTheRowWithTheLeastTimeLeft)
     }
     kelmu.openTimeCalls = 0;
     kelmu.noActionCalls = 0;
-    EXPECT_EQ(nextArmedRun(tasks, clock.current, kelmu)->secondsLeft, 1000);
+    EXPECT_EQ(nextArmedRun(tasks, clock.current, readSystemTimes(kelmu))->secondsLeft, 1000);
     EXPECT_EQ(kelmu.openTimeCalls, 1);
     EXPECT_EQ(kelmu.noActionCalls, 1);
 }
@@ -554,7 +555,7 @@ TEST(StatusTexts, ClockRunningTimeAndIdleTime)
     clock.current = { 2008, 1, 2, 3, 4, 5, 0 };
     kelmu.uptime = 3600;
     kelmu.idle = 7;
-    const StatusTexts texts = makeStatusTexts(kelmu, clock.current);
+    const StatusTexts texts = makeStatusTexts(kelmu, clock.current, readSystemTimes(kelmu));
     EXPECT_EQ(texts.clock, gbk(" 2008年01月02日 03:04:05 W"));
     EXPECT_EQ(texts.uptime, gbk("操作系统已连续运行：T3600"));
     EXPECT_EQ(texts.idle, gbk("鼠标键盘无操作时间：T7"));
