@@ -56,36 +56,18 @@ std::string protectedValue(const std::string &text)
     return text;
 }
 
-// A section name as every reader of the format tells names apart: without the blanks around
-// it, ASCII letters in one case (never the second byte of a double-byte character).
-std::string nameForComparing(std::string_view name)
-{
-    while (!name.empty() && (name.front() == ' ' || name.front() == '\t'))
-        name.remove_prefix(1);
-    while (!name.empty() && (name.back() == ' ' || name.back() == '\t'))
-        name.remove_suffix(1);
-    std::string folded(name);
-    for (std::size_t i = 0; i < folded.size(); ++i) {
-        const auto byte = static_cast<unsigned char>(folded[i]);
-        if (byte >= 0x81 && byte <= 0xFE)
-            ++i;
-        else if (byte >= 'A' && byte <= 'Z')
-            folded[i] = static_cast<char>(byte - 'A' + 'a');
-    }
-    return folded;
-}
-
 // The section name of each row: its serial number, unless an earlier row has that name
 // already; such a row gets the next free number above every row's number instead, and keeps
 // its own number under SerialKey. Readers that take the first section of a name then still
 // find every row with its own texts.
 std::vector<std::string> sectionNames(const TaskList &tasks)
 {
-    std::unordered_set<std::string> taken;
+    std::vector<std::string> serialNames;
+    serialNames.reserve(tasks.size());
     long long highest = 0;
     for (std::size_t position = 0; position < tasks.size(); ++position) {
         const std::string &serial = tasks.row(position).SerialNo;
-        taken.insert(nameForComparing(serial));
+        serialNames.push_back(comparableName(serial));
         long long number = 0;
         const auto [end, error]
             = std::from_chars(serial.data(), serial.data() + serial.size(), number);
@@ -95,16 +77,19 @@ std::vector<std::string> sectionNames(const TaskList &tasks)
             && number < LargestCountedNumber)
             highest = number;
     }
+    const std::unordered_set<std::string> taken(serialNames.begin(), serialNames.end());
     std::vector<std::string> names;
     names.reserve(tasks.size());
     std::unordered_set<std::string> used;
     long long next = highest + 1;
     for (std::size_t position = 0; position < tasks.size(); ++position) {
         std::string name = tasks.row(position).SerialNo;
-        while (!used.insert(nameForComparing(name)).second) {
+        std::string comparable = serialNames[position];
+        while (!used.insert(comparable).second) {
             do
                 name = std::to_string(next++);
             while (taken.contains(name));
+            comparable = name;
         }
         names.push_back(std::move(name));
     }

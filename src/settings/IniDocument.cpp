@@ -90,6 +90,18 @@ bool isBlankText(std::string_view text)
 
 } // namespace
 
+std::string comparableName(std::string_view name)
+{
+    std::string folded(normalizedName(name));
+    for (std::size_t i = 0; i < folded.size(); ++i) {
+        if (platform::isGbkLeadByte(static_cast<unsigned char>(folded[i])))
+            ++i;
+        else
+            folded[i] = foldAscii(folded[i]);
+    }
+    return folded;
+}
+
 bool equalNamesIgnoringCase(std::string_view a, std::string_view b)
 {
     if (a.size() != b.size())

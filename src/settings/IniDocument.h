@@ -14,6 +14,11 @@ namespace lunor {
 // character is never case-folded, even where it falls in the ASCII letter range.
 bool equalNamesIgnoringCase(std::string_view a, std::string_view b);
 
+// A name as the document tells names apart: cut at a line break, without the blanks around
+// it, and folded as equalNamesIgnoringCase compares. Two names find the same section or key
+// exactly when their comparable names are equal.
+std::string comparableName(std::string_view name);
+
 // The text of an INI file in memory, in the layout of the Windows profile functions:
 // "[section]" lines, each followed by "key=value" lines. Names match without regard to
 // case. Lines the format does not know (comments, blank lines, text before the first
