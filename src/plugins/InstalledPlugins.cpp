@@ -12,6 +12,23 @@ std::string withSlash(const std::string &folder)
 
 } // namespace
 
+std::string textOnOneLine(std::string_view text)
+{
+    std::string line;
+    bool gap = false;
+    for (const char c : text) {
+        if (c == '\r' || c == '\n') {
+            gap = !line.empty();
+            continue;
+        }
+        if (gap)
+            line += ' ';
+        gap = false;
+        line += c;
+    }
+    return line;
+}
+
 std::string pluginFolderOf(const std::string &programFolder)
 {
     return withSlash(programFolder) + "程序功能/";

@@ -4,6 +4,7 @@
 
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace lunor {
@@ -19,6 +20,9 @@ struct InstalledPlugin
     std::optional<std::string> displayName; // what GetName returned (code page 936)
     std::optional<std::string> help; // what Help returned (code page 936); only when asked
 };
+
+// A module's text on one line: its lines joined by a space, empty lines left out.
+std::string textOnOneLine(std::string_view text);
 
 // The entries of the plug-in folder that match "*.dll", of every kind (folders too), in
 // listing order; a missing folder gives an empty list.

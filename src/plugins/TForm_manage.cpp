@@ -7,7 +7,6 @@
 #include <QCheckBox>
 #include <QHeaderView>
 #include <QPushButton>
-#include <QRegularExpression>
 #include <QShowEvent>
 #include <QTreeWidget>
 
@@ -18,13 +17,6 @@ enum Column { SerialColumn, FileColumn, NameColumn, HelpColumn };
 
 // The file name exactly as the listing gave it, for the deletion; the cell shows it as text.
 constexpr int FileNameRole = Qt::UserRole;
-
-// A text of several lines as one line, its lines joined with a space.
-QString oneLine(const QString &text)
-{
-    static const QRegularExpression lineBreak(QStringLiteral("[\\r\\n]+"));
-    return text.split(lineBreak, Qt::SkipEmptyParts).join(QLatin1Char(' '));
-}
 
 } // namespace
 
@@ -77,9 +69,9 @@ void TForm_manage::FormShow()
         if (plugin.loaded) {
             row->setText(NameColumn, fromGbk(plugin.displayName.value_or(std::string())));
             // One line per row; the tooltip has the text as the module gives it.
-            const QString help = fromGbk(plugin.help.value_or(std::string()));
-            row->setText(HelpColumn, oneLine(help));
-            row->setToolTip(HelpColumn, help);
+            const std::string help = plugin.help.value_or(std::string());
+            row->setText(HelpColumn, fromGbk(textOnOneLine(help)));
+            row->setToolTip(HelpColumn, fromGbk(help));
         }
     }
     liebiao->resizeColumnToContents(NameColumn);

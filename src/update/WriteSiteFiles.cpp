@@ -12,10 +12,10 @@
 // no GetName fails the build.
 #include "update/UpdateList.h"
 
-#include "LunorPlugin.h"
 #include "kelmu/FileVersion.h"
 #include "platform/FileSystem.h"
-#include "platform/ModuleLoader.h"
+#include "plugins/InProcessModules.h"
+#include "plugins/InstalledPlugins.h"
 
 #include <QByteArray>
 #include <QCryptographicHash>
@@ -30,41 +30,17 @@ namespace {
 
 using lunor::update::PublishedPlugin;
 
-// A help text on one line: its lines joined by a space.
-std::string oneLine(const char *text)
-{
-    std::string line;
-    bool gap = false;
-    for (const char *c = text; *c; ++c) {
-        if (*c == '\r' || *c == '\n') {
-            gap = !line.empty();
-            continue;
-        }
-        if (gap)
-            line += ' ';
-        gap = false;
-        line += *c;
-    }
-    return line;
-}
-
 PublishedPlugin describe(const std::filesystem::path &module)
 {
-    lunor::platform::ModuleLoader &loader = lunor::platform::systemModuleLoader();
     const std::string path = std::filesystem::absolute(module).string();
-    lunor::platform::ModuleLoader::Handle handle = loader.load(path);
-    if (!handle)
+    const lunor::ModuleDescription description = lunor::InProcessModules().describeOne(path, true);
+    if (!description.loaded)
         throw std::runtime_error(path + " does not load as a module");
     PublishedPlugin plugin;
-    const auto name = reinterpret_cast<LunorGetNameFunction>(loader.symbol(handle, "GetName"));
-    const auto help = reinterpret_cast<LunorHelpFunction>(loader.symbol(handle, "Help"));
-    if (name && name())
-        plugin.name = name();
-    if (help && help())
-        plugin.description = oneLine(help());
-    loader.unload(handle);
+    plugin.name = description.name.value_or(std::string());
     if (plugin.name.empty())
         throw std::runtime_error(path + " has no GetName text");
+    plugin.description = lunor::textOnOneLine(description.help.value_or(std::string()));
 
     const std::optional<std::string> bytes = lunor::platform::readFile(path);
     if (!bytes)
@@ -87,8 +63,8 @@ int main(int argc, char *argv[])
         return 2;
     }
     try {
-        const std::filesystem::path site = std::filesystem::path(argv[1]) / "soft/lunortime";
-        const std::filesystem::path plugins = site / "plugins";
+        const std::string site = std::filesystem::path(argv[1]).string();
+        const std::filesystem::path plugins = site + lunor::update::PublishedPluginPath;
         // Only the modules of this build are offered.
         std::filesystem::remove_all(plugins);
         std::filesystem::create_directories(plugins);
@@ -98,10 +74,10 @@ int main(int argc, char *argv[])
             offered.push_back(describe(module));
             std::filesystem::copy_file(module, plugins / module.filename());
         }
-        lunor::platform::writeFileAtomically((site / lunor::update::VersionFileName).string(),
-            lunor::update::versionFileText(argv[2]));
-        lunor::platform::writeFileAtomically((site / lunor::update::UpdateListName).string(),
-            lunor::update::updateListText(offered));
+        lunor::platform::writeFileAtomically(
+            site + lunor::update::VersionFilePath, lunor::update::versionFileText(argv[2]));
+        lunor::platform::writeFileAtomically(
+            site + lunor::update::UpdateListPath, lunor::update::updateListText(offered));
     } catch (const std::exception &error) {
         std::fprintf(stderr, "%s: %s\n", argv[0], error.what());
         return 1;
