@@ -28,3 +28,15 @@ function(lunor_add_custom_version_note target version)
     configure_file("${LUNOR_VERSION_NOTE_TEMPLATE}" "${out}" @ONLY)
     target_sources(${target} PRIVATE "${out}")
 endfunction()
+
+# An executable of the portable program folder: built into it, finding libKelmu.so beside
+# itself wherever the folder is copied (its only search path is $ORIGIN, never the build
+# folder), with the program's version note.
+function(lunor_add_program_folder_executable target)
+    set_target_properties(${target} PROPERTIES
+        RUNTIME_OUTPUT_DIRECTORY "${LUNOR_PROGRAM_DIR}"
+        BUILD_RPATH "$ORIGIN"
+        INSTALL_RPATH "$ORIGIN"
+        BUILD_WITH_INSTALL_RPATH ON)
+    lunor_add_version_note(${target})
+endfunction()
