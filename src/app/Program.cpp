@@ -159,8 +159,8 @@ std::vector<ComponentModule> aboutModules(
     const std::string pluginFolder = pluginFolderOf(programFolder);
     std::vector<ComponentModule> named;
     for (const InstalledPlugin &plugin : listing) {
-        if (plugin.loaded && plugin.displayName)
-            named.push_back({ *plugin.displayName, pluginFolder + plugin.fileName });
+        if (plugin.loaded && plugin.name)
+            named.push_back({ *plugin.name, pluginFolder + plugin.fileName });
     }
     return named;
 }

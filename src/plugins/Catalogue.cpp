@@ -69,8 +69,8 @@ std::vector<InstalledPlugin> GetUpDate(
     // go, every one of them, then the new ones follow in listing order.
     std::vector<std::pair<std::string, std::string>> entries;
     for (const InstalledPlugin &plugin : listing) {
-        if (plugin.loaded && plugin.displayName && usableDisplayName(*plugin.displayName))
-            entries.emplace_back(*plugin.displayName, platform::utf8ToGbk(plugin.fileName));
+        if (plugin.loaded && plugin.name && usableDisplayName(*plugin.name))
+            entries.emplace_back(*plugin.name, platform::utf8ToGbk(plugin.fileName));
     }
     config.change([&entries](IniDocument &document) {
         document.removeKeys("package");

@@ -53,12 +53,9 @@ std::vector<InstalledPlugin> describePlugins(const std::string &pluginFolder,
     plugins.reserve(fileNames.size());
     for (std::size_t index = 0; index < fileNames.size(); ++index) {
         InstalledPlugin plugin;
+        if (index < descriptions.size() && descriptions[index].loaded)
+            static_cast<ModuleDescription &>(plugin) = descriptions[index];
         plugin.fileName = fileNames[index];
-        if (index < descriptions.size() && descriptions[index].loaded) {
-            plugin.loaded = true;
-            plugin.displayName = descriptions[index].name;
-            plugin.help = descriptions[index].help;
-        }
         plugins.push_back(std::move(plugin));
     }
     return plugins;

@@ -12,13 +12,12 @@ namespace lunor {
 // The plug-in folder "程序功能/" of a program folder (both with a trailing '/').
 std::string pluginFolderOf(const std::string &programFolder);
 
-// One entry of the plug-in folder with what its module reports.
-struct InstalledPlugin
+// One entry of the plug-in folder with what its module reports: whether it loaded (and did not
+// fault while asked), what GetName returned and, when asked, what Help returned (code page
+// 936).
+struct InstalledPlugin : ModuleDescription
 {
     std::string fileName; // as the folder listing gave it (the file system's encoding)
-    bool loaded = false; // whether it loaded as a module (and did not fault while asked)
-    std::optional<std::string> displayName; // what GetName returned (code page 936)
-    std::optional<std::string> help; // what Help returned (code page 936); only when asked
 };
 
 // A module's text on one line: its lines joined by a space, empty lines left out.

@@ -67,7 +67,7 @@ void TForm_manage::FormShow()
         row->setFlags(row->flags() | Qt::ItemIsUserCheckable);
         row->setCheckState(SerialColumn, Qt::Unchecked);
         if (plugin.loaded) {
-            row->setText(NameColumn, fromGbk(plugin.displayName.value_or(std::string())));
+            row->setText(NameColumn, fromGbk(plugin.name.value_or(std::string())));
             // One line per row; the tooltip has the text as the module gives it.
             const std::string help = plugin.help.value_or(std::string());
             row->setText(HelpColumn, fromGbk(textOnOneLine(help)));

@@ -208,8 +208,7 @@ TEST_F(FaultyModules, CatalogueAndListingsSkipTheModulesThatFault)
 
     std::vector<std::string> listed;
     for (const InstalledPlugin &plugin : host.listInstalled())
-        listed.push_back(
-            plugin.fileName + (plugin.loaded ? " " + plugin.displayName.value_or("?") : ""));
+        listed.push_back(plugin.fileName + (plugin.loaded ? " " + plugin.name.value_or("?") : ""));
     EXPECT_EQ(listed,
         (std::vector<std::string> { "a-recorder.dll " + gbk("记录器"), "m-help-crash.dll",
             "m-help-hang.dll", "m-load-crash.dll", "m-load-hang.dll", "m-name-crash.dll",
