@@ -6,10 +6,10 @@
 #include <QString>
 #include <QWidget>
 
-class QMessageBox;
-
 #include <exception>
 #include <functional>
+
+class QMessageBox;
 
 namespace lunor::gui {
 

@@ -25,10 +25,9 @@ std::string comparableName(std::string_view name);
 // section) are kept as they are when the document is written back.
 //
 // A line ends at CR LF, LF or a lone CR, as the profile functions read; CRs just before a
-// LF belong to the line end, not to the value. A UTF-8 byte-order mark is skipped and text
-// after it in UTF-8 is taken into code page 936; a file with a UTF-16 byte-order mark is read
-// as UTF-16. A file without a mark is read as UTF-8 when it is valid UTF-8 throughout, else as
-// code page 936. The document is always written back in code page 936 with CR LF.
+// LF belong to the line end, not to the value. The bytes are read as platform::decodeTextFile
+// reads a text file (byte-order marks, UTF-8, UTF-16); the document is always written back in
+// code page 936 with CR LF.
 class IniDocument
 {
 public:
