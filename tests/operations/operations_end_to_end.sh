@@ -114,7 +114,7 @@ status=$?
 [ $status -eq 0 ] || fail "exit status $status after SIGTERM during the reminder"
 utf8 "$folder/mission.mss" | grep -q '^bool=0$' || fail "the reminder's row was not saved as stopped"
 
-[ -z "$(pgrep -f "^$folder/lunortime-plugin-host")" ] || fail "the reminder's helper outlived the program"
+wait_for 3 no_helpers_of "$folder" || fail "the reminder's helper outlived the program"
 
 # ---------------------------------------------------------------------------------------------
 echo "== a module's parameter dialog belongs to the main window and takes the keys"

@@ -39,6 +39,12 @@ program_copy() {
     mkdir -p "$2/程序功能"
 }
 
+# helpers_of <program folder>: how many plug-in helper processes of that folder's program run.
+# A helper ends by the signal it gets when its program dies, some moment after the program: wait
+# for "no_helpers_of" rather than look once.
+helpers_of() { pgrep -f "^$1/lunortime-plugin-host" | wc -l; }
+no_helpers_of() { [ "$(helpers_of "$1")" -eq 0 ]; }
+
 # stop <pid>: SIGTERM, then the exit status (124 when it did not end within 10 seconds).
 stop() {
     kill -TERM "$1"
