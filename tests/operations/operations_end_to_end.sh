@@ -18,10 +18,7 @@ source "$(dirname "$0")/../support/end_to_end.sh"
 
 mkdir -p "$output_dir"
 work=$(mktemp -d)
-export XDG_RUNTIME_DIR=$work/runtime
-mkdir -m 700 "$XDG_RUNTIME_DIR"
-export HOME=$work/home
-mkdir -p "$HOME"
+private_session "$work"
 
 start_private_bus "$work"
 # The login manager's fake lives on the same private bus.

@@ -15,11 +15,7 @@ fixture_dir=$2
 source "$(dirname "$0")/../support/end_to_end.sh"
 
 work=$(mktemp -d)
-export XDG_RUNTIME_DIR=$work/runtime
-mkdir -m 700 "$XDG_RUNTIME_DIR"
-export HOME=$work/home
-mkdir -p "$HOME"
-unset LUNOR_FIXTURE_LOG LUNOR_FIXTURE_NAME LUNOR_FIXTURE_PARAMETER_TEXT LUNOR_FIXTURE_PARAMETER_RESULT
+private_session "$work"
 
 folder=$work/LunorTime
 mkdir -p "$folder"
