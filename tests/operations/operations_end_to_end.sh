@@ -27,7 +27,8 @@ start_fake_desktop "$fake_desktop" "$work" login1 notifications
 
 folder=$work/LunorTime
 mkdir -p "$folder"
-cp -r "$program_dir/lunortime" "$program_dir/lunortime-plugin-host" "$program_dir/libKelmu.so" "$program_dir/程序功能" "$folder/"
+program_copy "$program_dir" "$folder"
+cp -r "$program_dir/程序功能/." "$folder/程序功能/"
 rm -f "$folder/程序功能/"recorder.dll
 cp "$example_module" "$folder/程序功能/"
 gbk > "$folder/mission.mss" <<'INI'
