@@ -41,7 +41,7 @@ protected:
     std::vector<std::string> shown() const { return shownNotices(notices); }
 
     FixtureEnvironment environment;
-    ProgramFolder program;
+    PluginProgramFolder program;
     IniStore config { program.configFile() };
     RecordingNotices notices;
     // A short limit keeps the modules that never answer quick to skip.

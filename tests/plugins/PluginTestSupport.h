@@ -74,7 +74,7 @@ private:
 };
 
 // A program folder in a temporary folder, with the plug-in folder "程序功能/" in it.
-class ProgramFolder
+class PluginProgramFolder
 {
 public:
     const std::string &path() const { return m_folder.path(); }
