@@ -43,7 +43,13 @@ TaskRow armedRow(int mode, int serial)
     return row;
 }
 
-TaskList armedRows(int rows);
+TaskList armedRows(int rows)
+{
+    TaskList tasks;
+    for (int i = 0; i < rows; ++i)
+        tasks.append(armedRow(i % 5, i + 1));
+    return tasks;
+}
 
 void BM_PassOverArmedRows(benchmark::State &state)
 {
@@ -55,14 +61,6 @@ void BM_PassOverArmedRows(benchmark::State &state)
     for (auto _ : state)
         pass.liebiao_caozuo(DateTime::now());
     state.SetItemsProcessed(state.iterations() * rows);
-}
-
-TaskList armedRows(int rows)
-{
-    TaskList tasks;
-    for (int i = 0; i < rows; ++i)
-        tasks.append(armedRow(i % 5, i + 1));
-    return tasks;
 }
 
 std::string benchFile()

@@ -1,5 +1,6 @@
 // The main window with 10,000 rows in "mission.mss": the load at start, one second's pass
 // with the list view's update, and the save at close. Runs under the offscreen platform.
+#include "BenchProgramFolder.h"
 #include "ProgramWindow.h"
 #include "app/TForm_Main.h"
 
@@ -13,22 +14,24 @@
 #include <QApplication>
 #include <QTreeView>
 
-#include <filesystem>
+#include <memory>
+#include <string>
 
 using namespace lunor;
 
 namespace {
 
-namespace fs = std::filesystem;
-
 // A program folder with auto-save on and 10,000 armed rows of all five modes, none due.
-std::string prepareProgramFolder()
+class TenThousandRowsFolder : public bench::BenchProgramFolder
 {
-    const fs::path folder = fs::temp_directory_path() / "lunor-program-benchmark";
-    fs::remove_all(folder);
-    fs::create_directories(folder / "程序功能");
-    std::string path = folder.string() + "/";
-    IniStore(path + "CFG.dll").writeBool("config", keys::AutoSave, true);
+public:
+    TenThousandRowsFolder();
+};
+
+TenThousandRowsFolder::TenThousandRowsFolder()
+    : BenchProgramFolder("lunor-program-benchmark")
+{
+    IniStore(config()).writeBool("config", keys::AutoSave, true);
 
     TaskList tasks;
     const std::string label = platform::utf8ToGbk("A - 倒计时方式");
@@ -43,16 +46,15 @@ std::string prepareProgramFolder()
         row.Running = true;
         tasks.append(row);
     }
-    IniStore mission(path + "mission.mss");
+    IniStore mission(path() + "mission.mss");
     liebiao_save(tasks, mission);
-    return path;
 }
 
 void BM_StartWithTenThousandRows(benchmark::State &state)
 {
-    const std::string folder = prepareProgramFolder();
+    const TenThousandRowsFolder folder;
     for (auto _ : state) {
-        test::ProgramWindow program(folder);
+        test::ProgramWindow program(folder.path());
         gui::TForm_Main &window = program.window;
         benchmark::DoNotOptimize(window.tasks().size());
         state.PauseTiming();
@@ -63,8 +65,8 @@ void BM_StartWithTenThousandRows(benchmark::State &state)
 
 void BM_PassWithListViewUpdate(benchmark::State &state)
 {
-    const std::string folder = prepareProgramFolder();
-    test::ProgramWindow program(folder);
+    const TenThousandRowsFolder folder;
+    test::ProgramWindow program(folder.path());
     gui::TForm_Main &window = program.window;
     window.show();
     QApplication::processEvents();
@@ -81,10 +83,10 @@ void BM_PassWithListViewUpdate(benchmark::State &state)
 
 void BM_CloseStepSavesTenThousandRows(benchmark::State &state)
 {
-    const std::string folder = prepareProgramFolder();
+    const TenThousandRowsFolder folder;
     for (auto _ : state) {
         state.PauseTiming();
-        auto program = std::make_unique<test::ProgramWindow>(folder);
+        auto program = std::make_unique<test::ProgramWindow>(folder.path());
         state.ResumeTiming();
         program->window.FormClose(gui::TForm_Main::CloseReason::System);
         state.PauseTiming();

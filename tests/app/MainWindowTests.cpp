@@ -537,7 +537,6 @@ TEST_F(MainWindowTest, DatedRowsThatPassedBeforeTheStartAreListedOnceWithoutHold
     // The real box, not the recorder.
     gui::QtUserNotices::setTestHook({});
     TestClock clock;
-    clock.current = { 2008, 12, 20, 14, 30, 5, 0 };
     folder.installRecorder();
     folder.writeConfig("[config]\nCB_save=1\n");
     folder.writeMission(mission({ atTimeRow("1", "2008-12-20 14:00:00", "关机 /tmp/备份"),
@@ -589,7 +588,6 @@ TEST_F(MainWindowTest, DatedRowsThatPassedBeforeTheStartAreListedOnceWithoutHold
 TEST_F(MainWindowTest, StartingHiddenThePassedRowsNoticeComesWithoutTheWindow)
 {
     TestClock clock;
-    clock.current = { 2008, 12, 20, 14, 30, 5, 0 };
     folder.writeConfig("[config]\nCB_save=1\nCB_hidewindow=1\n");
     folder.writeMission(mission({ atTimeRow("1", "2008-12-20 14:30:04", "p") }));
     program = std::make_unique<ProgramWindow>(folder.path(), nullptr, &clock);

@@ -25,9 +25,8 @@ make_folder() {
 }
 
 mkdir -p "$output_dir"
-runtime_dir=$(mktemp -d) # private (0700), as Qt wants it
-export XDG_RUNTIME_DIR=$runtime_dir
-unset LUNOR_FIXTURE_LOG LUNOR_FIXTURE_NAME LUNOR_FIXTURE_PARAMETER_TEXT LUNOR_FIXTURE_PARAMETER_RESULT
+session=$(mktemp -d)
+private_session "$session"
 
 # ---------------------------------------------------------------------------------------------
 echo "== due tasks run, the list is saved at SIGTERM"
@@ -236,5 +235,5 @@ if start_program; then
 fi
 rm -rf "$folder"
 
-rm -rf "$runtime_dir"
+rm -rf "$session"
 finish

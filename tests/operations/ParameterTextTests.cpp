@@ -13,6 +13,12 @@
 namespace lunor::operations {
 namespace {
 
+// The parameter as written, given in UTF-16, in GBK.
+std::string gbk(const char16_t *written)
+{
+    return test::gbk(QString::fromUtf16(written).toStdString());
+}
+
 struct TextCase
 {
     const char16_t *typed;
@@ -35,8 +41,7 @@ TEST(ParameterText, EveryTextComesBackAsTypedAndReadsAsItself)
     for (const TextCase &c : cases) {
         const QString typed = QString::fromUtf16(c.typed);
         const std::string parameter = encodeText(typed);
-        EXPECT_EQ(parameter, test::gbk(QString::fromUtf16(c.written).toStdString()))
-            << typed.toStdString();
+        EXPECT_EQ(parameter, gbk(c.written)) << typed.toStdString();
         EXPECT_EQ(parameter.find_first_of(std::string("\r\n\0", 3)), std::string::npos);
         const Decoded decoded = decodeText(parameter);
         ASSERT_TRUE(decoded.text) << typed.toStdString() << ": " << decoded.error.toStdString();
@@ -56,8 +61,7 @@ TEST(ParameterText, FieldsComeBackAsTyped)
     };
     for (const auto &[fields, written] : cases) {
         const std::string parameter = encodeFields(fields);
-        EXPECT_EQ(parameter, test::gbk(QString::fromUtf16(written).toStdString()))
-            << fields.join(u'|').toStdString();
+        EXPECT_EQ(parameter, gbk(written)) << fields.join(u'|').toStdString();
         const DecodedFields decoded = decodeFields(parameter);
         ASSERT_TRUE(decoded.fields) << decoded.error.toStdString();
         EXPECT_EQ(*decoded.fields, fields);

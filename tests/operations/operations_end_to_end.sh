@@ -18,10 +18,7 @@ source "$(dirname "$0")/../support/end_to_end.sh"
 
 mkdir -p "$output_dir"
 work=$(mktemp -d)
-export XDG_RUNTIME_DIR=$work/runtime
-mkdir -m 700 "$XDG_RUNTIME_DIR"
-export HOME=$work/home
-mkdir -p "$HOME"
+private_session "$work"
 
 start_private_bus "$work"
 # The login manager's fake lives on the same private bus.
@@ -30,7 +27,8 @@ start_fake_desktop "$fake_desktop" "$work" login1 notifications
 
 folder=$work/LunorTime
 mkdir -p "$folder"
-cp -r "$program_dir/lunortime" "$program_dir/lunortime-plugin-host" "$program_dir/libKelmu.so" "$program_dir/程序功能" "$folder/"
+program_copy "$program_dir" "$folder"
+cp -r "$program_dir/程序功能/." "$folder/程序功能/"
 rm -f "$folder/程序功能/"recorder.dll
 cp "$example_module" "$folder/程序功能/"
 gbk > "$folder/mission.mss" <<'INI'
@@ -114,7 +112,7 @@ status=$?
 [ $status -eq 0 ] || fail "exit status $status after SIGTERM during the reminder"
 utf8 "$folder/mission.mss" | grep -q '^bool=0$' || fail "the reminder's row was not saved as stopped"
 
-[ -z "$(pgrep -f "^$folder/lunortime-plugin-host")" ] || fail "the reminder's helper outlived the program"
+wait_for 3 no_helpers_of "$folder" || fail "the reminder's helper outlived the program"
 
 # ---------------------------------------------------------------------------------------------
 echo "== a module's parameter dialog belongs to the main window and takes the keys"

@@ -40,7 +40,7 @@ protected:
     }
 
     FixtureEnvironment environment;
-    ProgramFolder program;
+    PluginProgramFolder program;
     IniStore config { program.configFile() };
 };
 

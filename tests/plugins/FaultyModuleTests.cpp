@@ -41,7 +41,7 @@ protected:
     std::vector<std::string> shown() const { return shownNotices(notices); }
 
     FixtureEnvironment environment;
-    ProgramFolder program;
+    PluginProgramFolder program;
     IniStore config { program.configFile() };
     RecordingNotices notices;
     // A short limit keeps the modules that never answer quick to skip.
@@ -181,12 +181,12 @@ TEST_P(FaultyAsk, HelpAndParameterReportTheModuleAsBroken)
 
 INSTANTIATE_TEST_SUITE_P(Cases, FaultyAsk,
     ::testing::Values(AskCase { "loading_crashes", "faulty-load-crash.dll", false,
-                          { BrokenPlain, "beep||", BrokenPlain } },
+                          { BrokenPlain, Beep, BrokenPlain } },
         // Help faults: its box says nothing of the module; Parameter goes on as usual.
         AskCase { "help_crashes", "faulty-help-crash.dll", true, { BrokenPlain } },
         AskCase { "help_never_returns", "faulty-help-hang.dll", true, { BrokenPlain } },
         AskCase { "parameter_crashes", "faulty-parameter-crash.dll", false,
-            { "information|提示帮助|A module that fails on purpose.", "beep||", BrokenPlain } }),
+            { "information|提示帮助|A module that fails on purpose.", Beep, BrokenPlain } }),
     test::ByName());
 
 // The catalogue and the listings skip every module that faults or does not answer in time,

@@ -61,7 +61,7 @@ protected:
     }
 
     FixtureEnvironment environment;
-    ProgramFolder program;
+    PluginProgramFolder program;
     IniStore config { program.configFile() };
 };
 

@@ -67,7 +67,7 @@ protected:
     std::vector<std::string> shown() const { return shownNotices(notices); }
 
     FixtureEnvironment environment;
-    ProgramFolder program;
+    PluginProgramFolder program;
     IniStore config { program.configFile() };
     RecordingNotices notices;
     PluginHost host { config, program.path(), notices, helperModules() };

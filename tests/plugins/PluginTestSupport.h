@@ -4,7 +4,6 @@
 #include "RecordingNotices.h"
 #include "TempFolder.h"
 #include "platform/ModuleLoader.h"
-#include "platform/TextCodec.h"
 
 #include <QCoreApplication>
 #include <QEventLoop>
@@ -74,7 +73,7 @@ private:
 };
 
 // A program folder in a temporary folder, with the plug-in folder "程序功能/" in it.
-class ProgramFolder
+class PluginProgramFolder
 {
 public:
     const std::string &path() const { return m_folder.path(); }
@@ -183,16 +182,5 @@ inline const std::string BrokenBox = "information|提示帮助|程序错误，�
 inline const std::string BrokenPlain = "plain||程序错误，请重新安装程序！";
 inline const std::string Beep = "beep||";
 inline const std::string RecorderConfirm = "confirm|确认执行|您确认执行“记录器”的任务吗？";
-
-// The notices as "kind|caption|text", in UTF-8 for readable failures.
-inline std::vector<std::string> shownNotices(const RecordingNotices &notices)
-{
-    std::vector<std::string> result;
-    for (const auto &notice : notices.notices) {
-        result.push_back(notice.kind + "|" + platform::gbkToUtf8(notice.caption) + "|"
-            + platform::gbkToUtf8(notice.text));
-    }
-    return result;
-}
 
 } // namespace lunor::test

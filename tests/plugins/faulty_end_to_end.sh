@@ -15,11 +15,7 @@ fixture_dir=$2
 source "$(dirname "$0")/../support/end_to_end.sh"
 
 work=$(mktemp -d)
-export XDG_RUNTIME_DIR=$work/runtime
-mkdir -m 700 "$XDG_RUNTIME_DIR"
-export HOME=$work/home
-mkdir -p "$HOME"
-unset LUNOR_FIXTURE_LOG LUNOR_FIXTURE_NAME LUNOR_FIXTURE_PARAMETER_TEXT LUNOR_FIXTURE_PARAMETER_RESULT
+private_session "$work"
 
 folder=$work/LunorTime
 mkdir -p "$folder"
@@ -47,7 +43,6 @@ INI
 log=$folder/fixture-log.txt
 loop_runs() { count_lines "$log" $'recorder.dll\tRun'; }
 faulty_runs() { count_lines "$log" $'faulty-run-.*\tRun'; }
-helpers() { pgrep -f "^$folder/lunortime-plugin-host" | wc -l; }
 
 echo "== the faults cost only their own tasks"
 "$folder/lunortime" &
@@ -59,13 +54,13 @@ sleep 4
 after=$(loop_runs)
 [ "$after" -ge $((before + 2)) ] || fail "the loop task stopped running: $before, then $after runs"
 kill -0 "$pid" 2>/dev/null || fail "the program ended"
-[ "$(helpers)" -ge 1 ] || fail "no helper waits in the Run that never returns"
+[ "$(helpers_of "$folder")" -ge 1 ] || fail "no helper waits in the Run that never returns"
 started=$SECONDS
 stop "$pid"
 status=$?
 [ $status -eq 0 ] || fail "exit status $status after SIGTERM"
 [ $((SECONDS - started)) -le 3 ] || fail "SIGTERM took $((SECONDS - started)) s"
-wait_for 3 test "$(helpers)" -eq 0 || fail "a helper outlived the program"
+wait_for 3 no_helpers_of "$folder" || fail "a helper outlived the program"
 
 saved=$(utf8 "$folder/mission.mss")
 for number in 2 3 4; do

@@ -14,9 +14,8 @@ source "$(dirname "$0")/../support/end_to_end.sh"
 program_dir=$1
 fixture_dir=$2
 
-runtime_dir=$(mktemp -d) # private (0700), as Qt wants it
-export XDG_RUNTIME_DIR=$runtime_dir
-unset LUNOR_FIXTURE_LOG LUNOR_FIXTURE_NAME LUNOR_FIXTURE_PARAMETER_TEXT LUNOR_FIXTURE_PARAMETER_RESULT
+session=$(mktemp -d)
+private_session "$session"
 
 folder=$(mktemp -d)
 plugins=$folder/程序功能
@@ -66,5 +65,5 @@ saved=$(utf8 "$folder/mission.mss")
 [ "$(echo "$saved" | grep '^bool=')" = $'bool=0\nbool=0\nbool=1' ] || fail "saved states: $saved"
 [ "$(echo "$saved" | grep '^3=')" = $'3=first\n3=second\n3=third' ] || fail "saved parameters: $saved"
 
-rm -rf "$folder" "$runtime_dir"
+rm -rf "$folder" "$session"
 finish

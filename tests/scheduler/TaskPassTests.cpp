@@ -198,7 +198,6 @@ TEST_F(TaskPassTest, LoopRunsEveryIntervalPassesAndStaysArmed)
 
 TEST_F(TaskPassTest, NextArmedRunIsTheRowWithTheLeastTimeLeft)
 {
-    clock.current = { 2008, 12, 20, 14, 30, 5, 0 };
     kelmu.uptime = 1000;
     kelmu.idle = 100;
     const struct
@@ -258,7 +257,6 @@ TEST_F(TaskPassTest, NextArmedRunIsTheRowWithTheLeastTimeLeft)
 
 TEST_F(TaskPassTest, PassedDatedRowsAreTheArmedAtTimeRowsWhoseMomentIsOver)
 {
-    clock.current = { 2008, 12, 20, 14, 30, 5, 0 };
     add(ModeAtTime, "2008-12-20 14:30:04", "2008-12-20 14:30:04", keep, "passed");
     add(ModeAtTime, "2008-12-20 14:30:05", "2008-12-20 14:30:05", keep, "now");
     add(ModeAtTime, "2007-01-01 00:00:00", "2007-01-01 00:00:00", keep, "stopped", false);
@@ -271,7 +269,6 @@ TEST_F(TaskPassTest, PassedDatedRowsAreTheArmedAtTimeRowsWhoseMomentIsOver)
 
 TEST_F(TaskPassTest, AtTimeRunsOnlyWhenTheClockShowsItsPreset)
 {
-    clock.current = { 2008, 12, 20, 14, 30, 5, 0 };
     add(ModeAtTime, "14:30:06", "14:30:06", keep, "daily");
     add(ModeAtTime, "2008-12-20 14:30:06", "2008-12-20 14:30:06", keep, "dated");
     add(ModeAtTime, "2008-12-20 14:30:04", "2008-12-20 14:30:04", keep, "past");

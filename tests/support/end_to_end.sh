@@ -39,6 +39,25 @@ program_copy() {
     mkdir -p "$2/程序功能"
 }
 
+# helpers_of <program folder>: how many plug-in helper processes of that folder's program run.
+# A helper ends by the signal it gets when its program dies, some moment after the program: wait
+# for "no_helpers_of" rather than look once.
+helpers_of() { pgrep -f "^$1/lunortime-plugin-host" | wc -l; }
+no_helpers_of() { [ "$(helpers_of "$1")" -eq 0 ]; }
+
+# private_session <folder>: the program's session kept inside the folder (a runtime folder of
+# mode 0700, as Qt wants it, and a home), with no settings of the fixture modules inherited.
+private_session() {
+    export XDG_RUNTIME_DIR=$1/runtime
+    mkdir -m 700 "$XDG_RUNTIME_DIR"
+    export HOME=$1/home
+    mkdir -p "$HOME"
+    local name
+    for name in $(compgen -e LUNOR_FIXTURE_); do
+        unset "$name"
+    done
+}
+
 # stop <pid>: SIGTERM, then the exit status (124 when it did not end within 10 seconds).
 stop() {
     kill -TERM "$1"

@@ -7,7 +7,6 @@
 #include "TestServers.h"
 #include "kelmu/KelmuFunctions.h"
 #include "platform/FileSystem.h"
-#include "platform/TextCodec.h"
 
 #include <QCheckBox>
 #include <QTest>
@@ -79,10 +78,7 @@ TEST(SiteFiles, BringAProgramFolderUpToDateThroughTheUpdateWindow)
 
     QTest::mouseClick(child<QCheckBox>(window, "CB_all"), Qt::LeftButton);
     window.downClick();
-    std::vector<std::string> shown;
-    for (const auto &notice : notices.notices)
-        shown.push_back(platform::gbkToUtf8(notice.text));
-    EXPECT_EQ(shown, std::vector<std::string> { "更新完毕" });
+    EXPECT_EQ(test::shownTexts(notices), std::vector<std::string> { "更新完毕" });
     // Every module arrived whole, its digest checked, from the site's own paths.
     const std::vector<std::string> shipped = platform::listDirectory(Shipped, "*.dll");
     EXPECT_EQ(platform::listDirectory(folder.file("程序功能/"), "*"), shipped);

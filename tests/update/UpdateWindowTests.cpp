@@ -84,13 +84,7 @@ protected:
             ->setCheckState(0, on ? Qt::Checked : Qt::Unchecked);
     }
 
-    std::vector<std::string> shown() const
-    {
-        std::vector<std::string> texts;
-        for (const auto &notice : notices.notices)
-            texts.push_back(platform::gbkToUtf8(notice.text));
-        return texts;
-    }
+    std::vector<std::string> shown() const { return test::shownTexts(notices); }
 
     std::vector<std::string> pluginFolder() const
     {
