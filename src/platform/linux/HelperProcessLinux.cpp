@@ -1,5 +1,7 @@
 #include "platform/HelperProcess.h"
 
+#include "platform/linux/Descriptors.h"
+
 #include <cerrno>
 #include <csignal>
 #include <fcntl.h>
@@ -71,16 +73,7 @@ std::optional<std::string> readExactly(int channel, std::size_t bytes)
 
 bool writeAll(int channel, const std::string &bytes)
 {
-    std::size_t done = 0;
-    while (done < bytes.size()) {
-        const ssize_t wrote = ::write(channel, bytes.data() + done, bytes.size() - done);
-        if (wrote < 0 && errno == EINTR)
-            continue;
-        if (wrote <= 0)
-            return false;
-        done += static_cast<std::size_t>(wrote);
-    }
-    return true;
+    return descriptors::writeAll(channel, bytes.data(), bytes.size());
 }
 
 void endProcessNow(int status)
