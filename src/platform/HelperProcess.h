@@ -3,13 +3,24 @@
 #include <optional>
 #include <string>
 
-// What a helper process that the program starts needs from the system: a report channel of its
-// own, an end that follows the program's, and plain reads and writes on its channels.
+// What a helper process that the program starts needs from the system: channels of its own to
+// the program, an end that follows the program's, and plain reads and writes on its channels.
 namespace lunor::platform {
 
-// Moves the report channel off standard output, which then goes where standard error goes, so
-// that nothing the helper's code prints can mix into the reports. Returns the channel.
-int takeReportChannel();
+// The helper's two channels to the program: it reads the requests on one and writes the
+// reports on the other.
+struct HelperChannels
+{
+    int requests = -1;
+    int reports = -1;
+};
+
+// Moves the channels off standard input and output, where every program that a module starts
+// would get them: such a program could take the program's requests and would keep the reports
+// open. The channels taken are not passed on to the programs the helper starts. Standard input
+// then reads nothing, and standard output goes where standard error goes, so that nothing the
+// helper's code prints can mix into the reports.
+HelperChannels takeChannels();
 
 // Makes this process end when the process that started it ends, however that ends (kill -9
 // included); ends it at once when that has happened already. Termination requests from the

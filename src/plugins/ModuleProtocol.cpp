@@ -1,5 +1,8 @@
 #include "plugins/ModuleProtocol.h"
 
+#include "platform/BoundedReader.h"
+
+#include <string_view>
 #include <utility>
 
 namespace lunor::moduleprotocol {
@@ -9,14 +12,6 @@ void appendLittleEndian(std::string &out, std::uint64_t value, int bytes)
 {
     for (int index = 0; index < bytes; ++index)
         out.push_back(static_cast<char>((value >> (8 * index)) & 0xFFU));
-}
-
-std::uint64_t readLittleEndian(const char *in, int bytes)
-{
-    std::uint64_t value = 0;
-    for (int index = bytes; index-- > 0;)
-        value = (value << 8) | static_cast<unsigned char>(in[index]);
-    return value;
 }
 
 } // namespace
@@ -75,6 +70,13 @@ bool MessageReader::take(std::size_t bytes)
     return true;
 }
 
+std::uint64_t MessageReader::takeNumber(unsigned width)
+{
+    if (!take(width))
+        return 0;
+    return platform::Decoder { m_payload }.get(m_position - width, width);
+}
+
 bool MessageReader::boolean()
 {
     return take(1) && m_payload[m_position - 1] != '\0';
@@ -82,15 +84,13 @@ bool MessageReader::boolean()
 
 std::uint64_t MessageReader::number()
 {
-    return take(8) ? readLittleEndian(m_payload.data() + m_position - 8, 8) : 0;
+    return takeNumber(8);
 }
 
 std::string MessageReader::text()
 {
-    if (!take(4))
-        return {};
-    const auto size
-        = static_cast<std::size_t>(readLittleEndian(m_payload.data() + m_position - 4, 4));
+    // A size that is not there leaves the message broken, and the take below refused.
+    const auto size = static_cast<std::size_t>(takeNumber(4));
     if (!take(size))
         return {};
     return m_payload.substr(m_position - size, size);
@@ -98,7 +98,8 @@ std::string MessageReader::text()
 
 std::uint32_t payloadSize(const char *fourBytes)
 {
-    return static_cast<std::uint32_t>(readLittleEndian(fourBytes, 4));
+    return static_cast<std::uint32_t>(
+        platform::Decoder { std::string_view(fourBytes, 4) }.get(0, 4));
 }
 
 std::optional<std::string> takeFrame(std::string &buffer, bool &broken)
@@ -106,7 +107,7 @@ std::optional<std::string> takeFrame(std::string &buffer, bool &broken)
     if (buffer.size() < 4)
         return std::nullopt;
     const std::uint32_t size = payloadSize(buffer.data());
-    if (size == 0 || size > MaxPayloadBytes) {
+    if (!validPayloadSize(size)) {
         broken = true;
         return std::nullopt;
     }

@@ -44,6 +44,13 @@ enum class Kind : char {
 // The largest payload either side accepts; a longer one means the stream is broken.
 constexpr std::uint32_t MaxPayloadBytes = 64U * 1024U * 1024U;
 
+// Whether a frame may announce a payload of that size: an empty one or one beyond
+// MaxPayloadBytes means the stream is broken.
+constexpr bool validPayloadSize(std::uint32_t size)
+{
+    return size != 0 && size <= MaxPayloadBytes;
+}
+
 // Builds one frame.
 class Message
 {
@@ -76,6 +83,8 @@ public:
 
 private:
     bool take(std::size_t bytes);
+    // The next `width` bytes as a little-endian number; 0 when they are not there.
+    std::uint64_t takeNumber(unsigned width);
 
     std::string m_payload;
     std::size_t m_position = 1;
@@ -83,8 +92,8 @@ private:
 };
 
 // Takes the payload of the first whole frame off the front of `buffer`: nothing while the
-// frame is incomplete. `broken` is set when the size announced is beyond MaxPayloadBytes or
-// empty (the stream cannot be trusted any more).
+// frame is incomplete. `broken` is set when the size announced is not a valid one (the stream
+// cannot be trusted any more).
 std::optional<std::string> takeFrame(std::string &buffer, bool &broken);
 
 // The size field of a frame whose first four bytes are given.

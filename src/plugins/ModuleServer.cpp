@@ -26,7 +26,7 @@ void ModuleServer::serve(int input, int output)
         if (!size)
             break;
         const std::uint32_t bytes = moduleprotocol::payloadSize(size->data());
-        if (bytes == 0 || bytes > moduleprotocol::MaxPayloadBytes)
+        if (!moduleprotocol::validPayloadSize(bytes))
             break;
         const std::optional<std::string> payload = platform::readExactly(input, bytes);
         if (!payload || !answer(*payload, output))

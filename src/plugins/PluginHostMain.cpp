@@ -2,9 +2,10 @@
 // plug-in module (and one for a whole listing), and the module is loaded and called here, so
 // that a module that crashes, ends its process or never returns costs the program nothing but
 // that use. It reads the program's requests on standard input and reports on standard output
-// (plugins/ModuleProtocol.h). A module sees what it would see in the program: its own path in
-// the plug-in folder, the program folder above it, "Temp.txt" there, a running Qt application
-// with the program's font, icon, skin and Chinese Qt texts for its windows.
+// (plugins/ModuleProtocol.h), both taken off those at its start so that no program a module
+// starts gets them. A module sees what it would see in the program: its own path in the
+// plug-in folder, the program folder above it, "Temp.txt" there, a running Qt application with
+// the program's font, icon, skin and Chinese Qt texts for its windows.
 
 #include "gui/ApplicationIcon.h"
 #include "gui/FixedWindow.h"
@@ -64,7 +65,7 @@ private:
 
 int main(int argc, char *argv[])
 {
-    const int reports = lunor::platform::takeReportChannel();
+    const lunor::platform::HelperChannels channels = lunor::platform::takeChannels();
     lunor::platform::followParent();
 
     // The application is made only for the calls that may show windows: a listing of the
@@ -86,7 +87,7 @@ int main(int argc, char *argv[])
         application->setStyleSheet(QString::fromStdString(appearance.styleSheet));
         owner.set(appearance);
     });
-    server.serve(0, reports);
+    server.serve(channels.requests, channels.reports);
     // The last module is freed; whatever it left behind ends with the process, unasked.
     lunor::platform::endProcessNow(0);
 }

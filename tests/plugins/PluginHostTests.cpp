@@ -7,12 +7,19 @@
 #include "common/SettingKeys.h"
 #include "settings/IniStore.h"
 
+#include <QCoreApplication>
+
 #include <gtest/gtest.h>
 
+#include <charconv>
 #include <filesystem>
+#include <map>
 #include <optional>
 #include <ostream>
+#include <set>
+#include <sstream>
 #include <string>
+#include <system_error>
 #include <utility>
 #include <vector>
 
@@ -203,6 +210,79 @@ TEST_F(PluginHostTest, ModuleNamedInChinese)
 
     EXPECT_TRUE(shown().empty());
     EXPECT_EQ(program.calls(), std::vector<std::string> { "关机.dll Run" });
+}
+
+// What the descriptors of a process point to ("pipe:[1234]", "/dev/null", ...), by number, as
+// `ls -l /proc/<pid>/fd` lists them.
+std::map<int, std::string> listedDescriptors(const std::string &listing)
+{
+    std::map<int, std::string> targets;
+    std::istringstream lines(listing);
+    for (std::string line; std::getline(lines, line);) {
+        const auto arrow = line.find(" -> ");
+        if (arrow == std::string::npos || arrow == 0)
+            continue;
+        const auto space = line.rfind(' ', arrow - 1);
+        int descriptor = -1;
+        if (space == std::string::npos
+            || std::from_chars(line.data() + space + 1, line.data() + arrow, descriptor).ec
+                != std::errc())
+            continue;
+        targets[descriptor] = line.substr(arrow + 4);
+    }
+    return targets;
+}
+
+// What this process's descriptors point to now.
+std::set<std::string> ownDescriptorTargets()
+{
+    std::set<std::string> targets;
+    for (const auto &entry : std::filesystem::directory_iterator("/proc/self/fd")) {
+        std::error_code error;
+        const auto target = std::filesystem::read_symlink(entry.path(), error);
+        if (!error)
+            targets.insert(target.string());
+    }
+    return targets;
+}
+
+// A program that a module starts gets neither of the channels between the helper and the
+// program: its standard input reads nothing, and it holds none of the pipes that the program
+// opened for the helper, so it can neither take the program's requests nor keep the reports
+// open. The next use works as ever.
+TEST_F(PluginHostTest, ProgramStartedByAModuleGetsNoChannelToTheProgram)
+{
+    program.install("starter.dll", "starter.dll");
+    catalogue("Starter", "starter.dll");
+    provide(ModuleFile::Fixture, "recorder.dll");
+    catalogue("Op", "op.dll");
+    const std::set<std::string> heldBefore = ownDescriptorTargets();
+
+    // The started program lists its own descriptors, and this process's while the helper runs.
+    const std::string started = program.folder().file("started.txt");
+    const std::string ours = program.folder().file("program.txt");
+    host.ExeCute("Starter",
+        "ls -l /proc/self/fd >'" + started + "'; ls -l /proc/"
+            + std::to_string(QCoreApplication::applicationPid()) + "/fd >'" + ours + "'");
+
+    const std::map<int, std::string> startedHeld
+        = listedDescriptors(program.folder().read("started.txt"));
+    std::set<std::string> openedForTheHelper;
+    for (const auto &[descriptor, target] :
+        listedDescriptors(program.folder().read("program.txt"))) {
+        if (target.starts_with("pipe:") && !heldBefore.contains(target))
+            openedForTheHelper.insert(target);
+    }
+    ASSERT_TRUE(startedHeld.contains(0)) << program.folder().read("started.txt");
+    ASSERT_FALSE(openedForTheHelper.empty()) << program.folder().read("program.txt");
+    EXPECT_EQ(startedHeld.at(0), "/dev/null");
+    for (const auto &[descriptor, target] : startedHeld)
+        EXPECT_FALSE(openedForTheHelper.contains(target))
+            << "descriptor " << descriptor << " of the started program is " << target;
+
+    host.ExeCute("Op", "next");
+    EXPECT_TRUE(shown().empty());
+    EXPECT_EQ(program.calls(), std::vector<std::string> { "op.dll Run" });
 }
 
 // ---- The argument of Run -------------------------------------------------------------------

@@ -1,5 +1,7 @@
 #include "platform/FileSystem.h"
 
+#include "platform/linux/Descriptors.h"
+
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
@@ -222,20 +224,11 @@ FileStamp writeFileAtomically(const std::string &path, const std::string &bytes)
     if (fd < 0)
         throw WriteError(errorText("cannot create a temporary file for", path));
 
-    const char *data = bytes.data();
-    std::size_t left = bytes.size();
-    while (left > 0) {
-        const ssize_t written = write(fd, data, left);
-        if (written < 0) {
-            if (errno == EINTR)
-                continue;
-            const std::string message = errorText("cannot write", temporary);
-            close(fd);
-            unlink(temporary.c_str());
-            throw WriteError(message);
-        }
-        data += written;
-        left -= static_cast<std::size_t>(written);
+    if (!descriptors::writeAll(fd, bytes.data(), bytes.size())) {
+        const std::string message = errorText("cannot write", temporary);
+        close(fd);
+        unlink(temporary.c_str());
+        throw WriteError(message);
     }
     // The new file gets the usual permissions, not mkstemp's private 0600.
     const mode_t mask = umask(0);

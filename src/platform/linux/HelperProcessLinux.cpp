@@ -1,7 +1,10 @@
 #include "platform/HelperProcess.h"
 
+#include "platform/linux/Descriptors.h"
+
 #include <cerrno>
 #include <csignal>
+#include <fcntl.h>
 #include <sys/prctl.h>
 #include <unistd.h>
 
@@ -15,13 +18,27 @@ void leaveToTheProgram(int /*signal*/)
 
 } // namespace
 
-int takeReportChannel()
+HelperChannels takeChannels()
 {
-    const int channel = ::dup(STDOUT_FILENO);
-    if (channel < 0)
-        return STDOUT_FILENO;
+    // Copies above the standard descriptors, closed in every program that is started.
+    const int requests = ::fcntl(STDIN_FILENO, F_DUPFD_CLOEXEC, 3);
+    const int reports = ::fcntl(STDOUT_FILENO, F_DUPFD_CLOEXEC, 3);
+    if (requests < 0 || reports < 0) {
+        if (requests >= 0)
+            ::close(requests);
+        if (reports >= 0)
+            ::close(reports);
+        return { STDIN_FILENO, STDOUT_FILENO };
+    }
+    const int nothing = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
+    if (nothing >= 0) {
+        ::dup2(nothing, STDIN_FILENO);
+        ::close(nothing);
+    } else {
+        ::close(STDIN_FILENO);
+    }
     ::dup2(STDERR_FILENO, STDOUT_FILENO);
-    return channel;
+    return { requests, reports };
 }
 
 void followParent()
@@ -56,16 +73,7 @@ std::optional<std::string> readExactly(int channel, std::size_t bytes)
 
 bool writeAll(int channel, const std::string &bytes)
 {
-    std::size_t done = 0;
-    while (done < bytes.size()) {
-        const ssize_t wrote = ::write(channel, bytes.data() + done, bytes.size() - done);
-        if (wrote < 0 && errno == EINTR)
-            continue;
-        if (wrote <= 0)
-            return false;
-        done += static_cast<std::size_t>(wrote);
-    }
-    return true;
+    return descriptors::writeAll(channel, bytes.data(), bytes.size());
 }
 
 void endProcessNow(int status)

@@ -70,19 +70,14 @@ bool segmentsInsideFile(BoundedReader &file)
     if (header.is64 != (sizeof(void *) == 8)
         || header.bigEndian != (std::endian::native == std::endian::big))
         return false;
-    // With more segments than the 16-bit count holds, the count lives elsewhere; no module
-    // of ours needs that many.
+    // A module without program headers (offset 0: no table) has nothing to load. With more
+    // segments than the 16-bit count holds, the count lives elsewhere; no module of ours needs
+    // that many.
     const ElfTable &table = header.programHeaders;
-    if (table.count == 0 || table.count == PN_XNUM || table.entrySize != elf.programHeaderSize())
+    if (table.offset == 0 || table.count == 0 || table.count == PN_XNUM
+        || table.entrySize != elf.programHeaderSize())
         return false;
-    if (!file.contains(table.offset, table.count * table.entrySize))
-        return false;
-    for (std::uint64_t index = 0; index < table.count; ++index) {
-        const auto segment = elf.segment(index);
-        if (!segment || (segment->type != PT_NULL && !segment->contents.isInside(file)))
-            return false;
-    }
-    return true;
+    return elf.readSegments().has_value();
 }
 
 // Whether the path names a regular file whose ELF image lies wholly inside it. The file is
